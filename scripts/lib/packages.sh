@@ -1,0 +1,49 @@
+# shellcheck shell=bash
+# The Debian 12 packages that the scripts need, and the one way to install them.
+
+BUILD_PACKAGES=(g++ cmake ninja-build libosip2-dev libc-ares-dev libmxml-dev
+                libncurses-dev libmicrohttpd-dev libspandsp-dev)
+TEST_PACKAGES=(git clang-format libgtest-dev libgmock-dev iproute2
+               kamailio baresip-core coturn dante-server dnsmasq-base)
+
+# Servers that their packages would start and enable. We only ever run them as children of a script.
+declare -A SERVICE_OF=([kamailio]=kamailio [coturn]=coturn [dante-server]=danted)
+
+# need_packages <package>...: installs those that are missing.
+need_packages() {
+    local package missing=()
+    for package in "$@"; do
+        [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    "${sudo[@]}" bash -euc "$(declare -p SERVICE_OF; declare -f install_packages); install_packages ${missing[*]}"
+}
+
+# Runs as root, in a shell of its own.
+install_packages() {
+    local policy=/usr/sbin/policy-rc.d package service
+    if [[ -e $policy ]]; then
+        mv "$policy" "$policy.kept"
+        # shellcheck disable=SC2064
+        trap "mv $policy.kept $policy" EXIT
+    else
+        # shellcheck disable=SC2064
+        trap "rm -f $policy" EXIT
+    fi
+    printf '#!/bin/sh\nexit 101\n' >"$policy" # tells the packages to start nothing
+    chmod +x "$policy"
+
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -qq -y --no-install-recommends "$@" >/dev/null </dev/null
+
+    for package in "$@"; do
+        service=${SERVICE_OF[$package]:-}
+        [[ -n $service ]] || continue
+        update-rc.d "$service" disable >/dev/null 2>&1 || true
+        rm -f /etc/systemd/system/*.wants/"$service".service
+    done
+}
