@@ -53,6 +53,14 @@ sockaddr_in ipv4(const std::string& host, uint16_t port) {
             .sin_zero = {}};
 }
 
+platform::unique_fd tcp_connect(uint16_t port) {
+    platform::unique_fd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in address = ipv4("127.0.0.1", port);
+    if (connect(fd.get(), as_sockaddr(address), sizeof address) != 0)
+        fd.reset();
+    return fd;
+}
+
 udp_peer::udp_peer(uint16_t port, const std::string& host)
     : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
     const sockaddr_in address = ipv4(host, port);

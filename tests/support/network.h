@@ -19,6 +19,9 @@ struct private_network {
 
 sockaddr_in ipv4(const std::string& host, uint16_t port);
 
+// A connection to a port of 127.0.0.1; empty when nothing listens there.
+platform::unique_fd tcp_connect(uint16_t port);
+
 class udp_peer {
 public:
     explicit udp_peer(uint16_t port = 0, const std::string& host = "127.0.0.1");
