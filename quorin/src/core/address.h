@@ -1,0 +1,33 @@
+// IPv4 addresses and their texts.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorin {
+
+constexpr uint16_t default_sip_port = 5060;
+
+// The host is a dotted address or a name.
+struct host_port {
+    std::string host;
+    uint16_t port = 0;
+};
+
+// Splits "host" or "host:port" at the first colon.
+host_port split_host_port(std::string_view text, uint16_t default_port);
+
+// Four decimal numbers and nothing else.
+std::optional<in_addr> parse_dotted(std::string_view text);
+
+// A dotted address with an optional port.
+std::optional<sockaddr_in> parse_sockaddr_in(std::string_view text, uint16_t default_port = default_sip_port);
+
+sockaddr_in make_sockaddr_in(in_addr address, uint16_t port);
+
+std::string dotted(in_addr address);
+
+} // namespace quorin

@@ -1,0 +1,21 @@
+// The agent's log, on standard error. Passwords, keys and credentials never go into it.
+#pragma once
+
+#define LOG(...) ::quorin::log_message(__FILE__, __LINE__, __func__, __VA_ARGS__)
+#define LOG_FAILED() LOG("\t\t\x1b[1;31mFUNCTION FAILED\x1b[m\n")
+#define LOG_CHECKPOINT() LOG("\t\t\x1b[1;33mCHECKPOINT\x1b[m\n")
+
+namespace quorin {
+
+// The coloured prefix and the message. Events and errors begin with "\t\t", value dumps with "\n\t".
+// Leaves errno alone, so that a caller can log first and report the failure afterwards.
+[[gnu::format(printf, 4, 5)]] void log_message(const char* file, int line, const char* function,
+                                               const char* pattern, ...);
+
+// Without the prefix.
+[[gnu::format(printf, 1, 2)]] void log_plain(const char* pattern, ...);
+
+// The few traces that go to standard output.
+[[gnu::format(printf, 1, 2)]] void trace(const char* pattern, ...);
+
+} // namespace quorin
