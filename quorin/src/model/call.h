@@ -1,0 +1,56 @@
+// A call: one SIP dialog with its SDP and its session at the media gateway.
+#pragma once
+
+#include "core/options.h"
+#include "model/alias.h"
+
+namespace quorin {
+
+struct line;
+
+enum call_kind {
+    CALL_ORDINARY = 0,
+    CALL_WAITING = 1,    // incoming and not yet answered, behind another call
+    CALL_HELD = 2,       // by this side
+    CALL_CONFERENCE = 4, // in the line's local conference
+};
+
+constexpr int no_media_session = -1;
+
+// Belongs to one line for life, and is kept in one place at a time: as the line's current call, among its
+// other calls, or by one of its transfer sessions.
+struct call : obj_head {
+    static constexpr const char* type = "call";
+    explicit call(line& ln);
+    ~call();
+
+    call_kind kind = CALL_ORDINARY;
+    alias* account = nullptr;
+    contact* binding = nullptr; // set by call_bind
+    std::string caller_name;    // from Remote-Party-ID
+    int64_t start_time = 0;     // on the wall clock
+    int64_t end_time = 0;
+
+    sip_dialog dialog;
+    transaction_hold invite_trans;
+    transaction_hold reinvite_trans; // of this side's last re-INVITE
+    sip_credentials authorization;
+    sip_credentials proxy_authorization;
+    int invite_retries = 0; // INVITEs repeated with credentials
+
+    sdp_message remote_sdp;
+    sdp_message local_sdp;
+    bool i_sdp_flag = false; // the incoming INVITE carried an offer
+    int mg_session = no_media_session;
+    int mg_channel = 1;
+    bool early_media = false;
+    bool t38_pending = false;
+    int dtmf_pt = gi_dtmf_pt;
+    int dtmf_mode = 0;    // 0: as --obddtmf says
+    int vos_call_ref = 0; // for the VOS2000 cipher
+};
+
+// Gives the call its account and its binding, which counts the call for as long as it lives.
+void call_bind(call& c, contact& binding);
+
+} // namespace quorin

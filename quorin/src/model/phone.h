@@ -1,0 +1,41 @@
+// The root of everything SIP: the stack, the addresses and the groups.
+#pragma once
+
+#include "model/group.h"
+
+namespace quorin {
+
+// Owned by the app. A text that is not configured is empty.
+struct phone : obj_head {
+    static constexpr const char* type = "phone";
+    explicit phone(obj_head& application) : obj_head(type, &application) {}
+
+    sip_stack osip{this}; // before the groups, whose calls hold its transactions
+
+    std::string server; // like the proxies and the STUN server, a host with an optional port
+    std::string proxy;
+    std::string outbound_proxy;
+    std::string stun_server;
+    std::string domain;
+    std::string user_agent;
+    int max_forwards = 30;
+    bool mwi = false;
+
+    std::string client;           // the address in our Via and Contact
+    bool portfwd_enabled = false; // `client` is configured, not found
+    uint16_t local_port = default_sip_port;
+    sockaddr_in local_addr{};
+    sockaddr_in server_addr{};
+    int sip_fd = -1;
+    instant last_activity = platform::now();
+
+    int line_count = 0;
+    klist<group> groups;
+};
+
+inline phone& phone_of(obj_head& record) { return obj_parent<phone>(record); }
+
+// The first account, of any group, with a binding of that number; null when there is none.
+alias* phone_search_alias_by_user(const phone& ph, std::string_view user_id);
+
+} // namespace quorin

@@ -1,0 +1,224 @@
+#include "stack/transaction.h"
+
+#include "platform/text.h"
+#include "stack/transaction_timers.h"
+
+namespace quorin {
+namespace {
+
+using platform::or_empty;
+
+sip_stack& stack_of(transaction& trans) { return obj_parent<sip_stack>(trans); }
+
+transaction& transaction_of(osip_transaction_t* machine) {
+    return *static_cast<transaction*>(osip_transaction_get_your_instance(machine));
+}
+
+bool is_request(const osip_message_t& message) { return message.status_code == 0; }
+
+// What the library calls.
+
+int library_sends(osip_transaction_t* machine, osip_message_t* message, char* host, int port,
+                  int /*socket*/) {
+    transaction& trans = transaction_of(machine);
+    const host_port via{std::string(or_empty(host)), static_cast<uint16_t>(port)};
+    return stack_of(trans).on_send(trans, *message, is_request(*message) ? trans.destination : via) ? 0 : -1;
+}
+
+void library_reports(int event, osip_transaction_t* machine, osip_message_t* message) {
+    transaction& trans = transaction_of(machine);
+    const sip_message_handler handler = stack_of(trans).on_message[static_cast<size_t>(event)];
+    if (handler && message && !trans.handed_over)
+        handler(trans, *message);
+}
+
+// The library's events for a message.
+
+type_t response_event(const osip_message_t& response, type_t provisional, type_t success, type_t failure) {
+    return response.status_code < 200 ? provisional : response.status_code < 300 ? success : failure;
+}
+
+type_t received_event(const osip_message_t& message) {
+    if (!is_request(message))
+        return response_event(message, RCV_STATUS_1XX, RCV_STATUS_2XX, RCV_STATUS_3456XX);
+    const std::string_view method = or_empty(message.sip_method);
+    return method == "INVITE" ? RCV_REQINVITE : method == "ACK" ? RCV_REQACK : RCV_REQUEST;
+}
+
+osip_fsm_type_t kind_that_takes(const osip_message_t& received) {
+    if (is_request(received))
+        return received_event(received) == RCV_REQUEST ? NIST : IST;
+    return or_empty(received.cseq->method) == "INVITE" ? ICT : NICT;
+}
+
+// Keeping and ending transactions.
+
+std::string_view call_id_of(const transaction& trans) { return or_empty(trans.machine->callid->number); }
+
+transaction& adopt(sip_stack& stack, osip_transaction_t* machine, osip_message_t& request) {
+    osip_remove_transaction(stack.library.get(), machine);
+    auto owner = std::make_unique<transaction>(stack);
+    transaction& trans = *owner;
+    trans.machine.reset(machine);
+    trans.opened_with = &request;
+    trans.serial = ++stack.last_serial;
+    osip_transaction_set_your_instance(machine, &trans);
+
+    stack.by_call_id.emplace(call_id_of(trans), std::move(owner));
+    if (!trans.is_client())
+        stack.servers[trans.serial] = &trans;
+    return trans;
+}
+
+void end_transaction(transaction& trans) {
+    sip_stack& stack = stack_of(trans);
+    if (!trans.handed_over && stack.on_kill)
+        stack.on_kill(trans);
+    trans.handed_over = true;
+    transaction_schedule(trans);
+    obj_forget(trans);
+
+    stack.servers.erase(trans.serial);
+    auto entry = stack.by_call_id.lower_bound(call_id_of(trans));
+    while (entry->second.get() != &trans)
+        ++entry;
+    klist_push_back(stack.dead_transactions, std::move(stack.by_call_id.extract(entry).mapped()));
+}
+
+bool is_terminated(state_t state) {
+    return state == ICT_TERMINATED || state == IST_TERMINATED || state == NICT_TERMINATED ||
+           state == NIST_TERMINATED;
+}
+
+void execute(transaction& trans, type_t type, sip_message message) {
+    if (trans.handed_over || type == KILL_TRANSACTION)
+        return end_transaction(trans);
+    if ((type == RCV_STATUS_2XX || type == RCV_STATUS_3456XX) && trans.final_status == 0)
+        trans.final_status = message->status_code;
+
+    // The library frees the event, and keeps or frees its message.
+    auto* event = static_cast<osip_event_t*>(osip_malloc(sizeof(osip_event_t)));
+    *event = {.type = type, .transactionid = trans.machine->transactionid, .sip = message.release()};
+    const state_t before = trans.machine->state;
+    osip_transaction_execute(trans.machine.get(), event);
+
+    if (trans.handed_over || is_terminated(trans.machine->state))
+        return end_transaction(trans);
+    if (trans.machine->state != before)
+        transaction_enter_state(trans);
+    transaction_schedule(trans);
+}
+
+void make_room_for_server(sip_stack& stack) {
+    if (stack.servers.size() <= max_server_transactions)
+        return;
+    for (const auto& [serial, oldest] : stack.servers) {
+        if (oldest->holders == 0)
+            return stack.events.push_back({oldest, KILL_TRANSACTION, nullptr});
+    }
+}
+
+transaction* find_transaction(sip_stack& stack, osip_event_t& event) {
+    const osip_fsm_type_t kind = kind_that_takes(*event.sip);
+    const auto [first, last] = stack.by_call_id.equal_range(or_empty(event.sip->call_id->number));
+    for (auto entry = first; entry != last; ++entry) {
+        transaction& candidate = *entry->second;
+        __node_t node{.next = nullptr, .element = candidate.machine.get()};
+        osip_list_t only{.nb_elt = 1, .node = &node};
+        if (candidate.machine->ctx_type == kind && osip_transaction_find(&only, &event))
+            return &candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+sip_stack::sip_stack(obj_head* owned_by) : obj_head(type, owned_by) {
+    osip_trace_initialize(TRACE_LEVEL0, nullptr); // or it writes its complaints to standard output
+    osip_t* made = nullptr;
+    osip_init(&made);
+    library.reset(made);
+    osip_set_cb_send_message(made, library_sends);
+    for (int kind = 0; kind < OSIP_MESSAGE_CALLBACK_COUNT; ++kind)
+        osip_set_message_callback(made, kind, library_reports);
+}
+
+transaction* transaction_start(sip_stack& stack, sip_message request, host_port destination) {
+    const bool is_invite = or_empty(request->sip_method) == "INVITE";
+    osip_transaction_t* machine = nullptr;
+    if (osip_transaction_init(&machine, is_invite ? ICT : NICT, stack.library.get(), request.get()) != 0) {
+        LOG("\t\ttransaction init error!\n");
+        return nullptr;
+    }
+    transaction& trans = adopt(stack, machine, *request);
+    trans.destination = std::move(destination);
+    stack.events.push_back({&trans, is_invite ? SND_REQINVITE : SND_REQUEST, std::move(request)});
+    return &trans;
+}
+
+void transaction_respond(transaction& server, sip_message response) {
+    if (server.final_status != 0)
+        return;
+    const type_t type = response_event(*response, SND_STATUS_1XX, SND_STATUS_2XX, SND_STATUS_3456XX);
+    if (type != SND_STATUS_1XX)
+        server.final_status = response->status_code;
+    stack_of(server).events.push_back({&server, type, std::move(response)});
+}
+
+void transaction_receive(sip_stack& stack, sip_message message) {
+    osip_event_t event{.type = received_event(*message), .transactionid = 0, .sip = message.get()};
+    if (transaction* known = find_transaction(stack, event))
+        return stack.events.push_back({known, event.type, std::move(message)});
+
+    LOG("\n\tno transaction found! type = %d\n", event.type);
+    if (!is_request(*message))
+        return;
+    LOG("\t\tnew transaction!\n");
+    // The library refuses an ACK, and a request whose CSeq names another method.
+    if (osip_transaction_t* machine = osip_create_transaction(stack.library.get(), &event)) {
+        transaction& trans = adopt(stack, machine, *message);
+        stack.events.push_back({&trans, event.type, std::move(message)});
+        make_room_for_server(stack);
+    }
+}
+
+void transaction_hand_over(transaction& done) {
+    done.handed_over = true;
+    stack_of(done).events.push_back({&done, KILL_TRANSACTION, nullptr});
+}
+
+void osip_transaction_loop(sip_stack& stack) {
+    while (!stack.events.empty()) {
+        sip_stack::event next = std::move(stack.events.front());
+        stack.events.pop_front();
+        if (next.target)
+            execute(*next.target, next.type, std::move(next.message));
+    }
+}
+
+int osip_timers_gettimeout(const sip_stack& stack) {
+    if (!stack.events.empty() || !stack.dead_transactions.empty())
+        return 0;
+    return stack.schedule.empty() ? -1 : platform::timeout_until(stack.schedule.begin()->first.first);
+}
+
+void osip_timers_execute(sip_stack& stack) {
+    osip_transaction_loop(stack); // a response that has arrived counts before a time-out
+    const instant now = platform::now();
+    const auto has_passed = [now](const std::optional<instant>& time) { return time && *time < now; };
+
+    while (!stack.schedule.empty() && stack.schedule.begin()->first.first < now) {
+        transaction& due = *stack.schedule.begin()->second;
+        if (has_passed(due.expires_at))
+            execute(due, transaction_expiry_event(due), nullptr);
+        else if (has_passed(due.give_up_at))
+            end_transaction(due);
+        else
+            execute(due, transaction_repeat(due), nullptr);
+        osip_transaction_loop(stack);
+    }
+}
+
+void transaction_free_one(sip_stack& stack) { klist_pop(stack.dead_transactions); }
+
+} // namespace quorin

@@ -1,0 +1,129 @@
+// SIP transactions. The library runs each transaction's state machine; which transactions exist, which one is
+// due and when each ends is kept here. The library would walk all of them several times in every turn,
+// ignores our T1 and T2, and lets some of them live for ever.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+
+#include "core/address.h"
+#include "core/ktimer.h"
+#include "stack/osip.h"
+
+namespace quorin {
+
+inline milliseconds retransmit_t1{500};
+inline milliseconds retransmit_t2{4000};
+inline milliseconds invite_ts_exp{32'000};     // timer B
+inline milliseconds non_invite_ts_exp{32'000}; // timer F
+
+// Each value above 0 replaces its setting.
+void set_osip_timer_value(int t1_ms, int t2_ms, int non_invite_ms, int invite_ms);
+
+// How long a transaction without a final response lasts once nobody holds it.
+constexpr seconds abandoned_transaction_life{32};
+
+// A transaction takes some 15 KiB and a stranger can open any number. Beyond this many the oldest one that
+// nobody holds ends early; at worst a repeat of its request is then handled afresh.
+constexpr size_t max_server_transactions = 1024;
+
+// Every obj_ref to a transaction is empty once it has ended or been handed over.
+struct transaction : obj_head {
+    static constexpr const char* type = "transaction";
+    explicit transaction(obj_head& stack) : obj_head(type, &stack) {}
+
+    osip_message_t& request() const { return *opened_with; }
+    osip_message_t* last_response() const { return machine->last_response; }
+    bool is_client() const { return machine->ctx_type == ICT || machine->ctx_type == NICT; }
+
+    host_port destination; // of a client transaction's requests
+    int final_status = 0;  // of the final response, from when it is received or queued; 0 until then
+
+    // The rest is the stack's own.
+    c_owner<osip_transaction_t, osip_transaction_free2> machine;
+    osip_message_t* opened_with = nullptr;
+    uint64_t serial = 0;
+    int holders = 0;
+    bool handed_over = false;
+    milliseconds repeat_interval{};
+    std::optional<instant> repeat_at;  // timer A, E or G
+    std::optional<instant> expires_at; // timer B, D, F, H, I, J or K
+    std::optional<instant> give_up_at; // while abandoned
+    std::optional<instant> wakes_at;   // the first of the three
+};
+
+// A reference that lets its transaction wait for a final response for as long as that takes, as a ringing
+// call's INVITE must. Letting go abandons the transaction.
+class transaction_hold {
+public:
+    transaction_hold() = default;
+    transaction_hold(const transaction_hold&) = delete;
+    ~transaction_hold() { reset(); }
+
+    void reset(transaction* held = nullptr);
+
+    transaction* get() const { return ref_.get(); }
+    transaction* operator->() const { return get(); }
+    transaction& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const transaction* other) const { return get() == other; }
+
+private:
+    obj_ref<transaction> ref_;
+};
+
+using sip_message_handler = void (*)(transaction&, osip_message_t&);
+
+// Handlers run only inside osip_transaction_loop and osip_timers_execute, one after the other.
+struct sip_stack : obj_head {
+    static constexpr const char* type = "sip_stack";
+    explicit sip_stack(obj_head* owned_by);
+
+    // Puts a message on the wire. A failure ends the transaction.
+    bool (*on_send)(transaction&, osip_message_t&, const host_port& destination) = nullptr;
+    // The end of a transaction that was not handed over. References to it still hold during the call.
+    void (*on_kill)(transaction&) = nullptr;
+    // By the library's event numbers: OSIP_IST_INVITE_RECEIVED and so on.
+    std::array<sip_message_handler, OSIP_MESSAGE_CALLBACK_COUNT> on_message{};
+
+    // The rest is the stack's own.
+    struct event {
+        obj_ref<transaction> target;
+        type_t type;
+        sip_message message;
+    };
+    c_owner<osip_t, osip_release> library;
+    uint64_t last_serial = 0;
+    std::multimap<std::string_view, std::unique_ptr<transaction>> by_call_id;
+    std::map<uint64_t, transaction*> servers;                      // oldest first
+    std::map<std::pair<instant, uint64_t>, transaction*> schedule; // by wakes_at
+    std::deque<event> events;
+    klist<transaction> dead_transactions;
+};
+
+// Opens a client transaction; the request goes out in the next osip_transaction_loop. Null on failure.
+transaction* transaction_start(sip_stack& stack, sip_message request, host_port destination);
+
+// Queues a response of a server transaction. One that comes after its final response is dropped.
+void transaction_respond(transaction& server, sip_message response);
+
+// Queues a received message for its transaction, opening one for a new request.
+void transaction_receive(sip_stack& stack, sip_message message);
+
+// For a handler that is done with its transaction: nothing more is reported for it, not even its end.
+void transaction_hand_over(transaction& done);
+
+// Runs the queued events, and those that they queue, until none is left.
+void osip_transaction_loop(sip_stack& stack);
+
+// Milliseconds until the stack has something to do, or -1 when it has nothing.
+int osip_timers_gettimeout(const sip_stack& stack);
+
+void osip_timers_execute(sip_stack& stack);
+
+// Frees the oldest finished transaction.
+void transaction_free_one(sip_stack& stack);
+
+} // namespace quorin
