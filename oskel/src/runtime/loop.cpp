@@ -1,0 +1,55 @@
+#include "runtime/loop.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include "runtime/log.h"
+#include "runtime/registry.h"
+#include "runtime/timer.h"
+
+namespace oskel {
+namespace {
+
+constexpr int quit_flag = 0x100; // so that a code of 0 ends the loop too
+constexpr int quit_code_mask = 0xff;
+constexpr int final_timer_runs = 1000;
+
+volatile sig_atomic_t quit_word = 0;
+
+// False when the wait was interrupted.
+bool serve_socks(int timeout) {
+    if (poll_socks(timeout) >= 0)
+        return true;
+    if (errno == EINTR || errno == EAGAIN)
+        return false;
+    logsyserr(0);
+    return true;
+}
+
+} // namespace
+
+void app_turn(std::optional<milliseconds> longest_wait) {
+    if (!serve_socks(0))
+        return;
+    int timeout = timer_check_timeout();
+    if (longest_wait && (timeout < 0 || timeout > longest_wait->count()))
+        timeout = static_cast<int>(longest_wait->count());
+    serve_socks(quit_word ? 0 : timeout);
+}
+
+int app_run() {
+    while (!quit_word)
+        app_turn();
+    for (int run = 0; run < final_timer_runs; ++run)
+        timer_check_timeout();
+    return quit_word & quit_code_mask;
+}
+
+void app_quit(int code) { quit_word = (code & quit_code_mask) | quit_flag; }
+
+int _app_schedule() { // NOLINT(bugprone-reserved-identifier)
+    serve_socks(0);
+    return timer_check_timeout();
+}
+
+} // namespace oskel
