@@ -3,6 +3,8 @@
 
 BUILD_PACKAGES=(g++ cmake ninja-build libosip2-dev libc-ares-dev libmxml-dev
                 libncurses-dev libmicrohttpd-dev libspandsp-dev)
+ARM_PACKAGES=(g++-arm-linux-gnueabihf cmake ninja-build)
+ARM_LIBRARIES=(libosip2-dev libosip2-15 libc-ares-dev libc-ares2 libmxml-dev libmxml1)
 TEST_PACKAGES=(git clang-format libgtest-dev libgmock-dev iproute2
                kamailio baresip-core coturn dante-server dnsmasq-base)
 
@@ -46,4 +48,25 @@ install_packages() {
         update-rc.d "$service" disable >/dev/null 2>&1 || true
         rm -f /etc/systemd/system/*.wants/"$service".service
     done
+}
+
+# need_arm_libraries <folder>: unpacks the ARM builds of our libraries there, with package lists of its own.
+# Adding the architecture to the machine instead could upgrade its C library.
+need_arm_libraries() {
+    local sysroot=$PWD/$1 work package
+    [[ -d $sysroot ]] && return 0
+
+    echo "Unpacking for ARM into $1: ${ARM_LIBRARIES[*]}"
+    work=$sysroot.download
+    rm -rf "$work"
+    mkdir -p "$work"/{lists,cache/archives}/partial
+    local apt=(apt-get -qq -o APT::Architectures::=armhf -o "APT::Sandbox::User=$(id -un)"
+               -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache")
+    "${apt[@]}" update 2>&1 | grep -v 'Permission denied' || true # a system hook tidies the machine's own cache
+    (cd "$work" && "${apt[@]}" download "${ARM_LIBRARIES[@]/%/:armhf}")
+    for package in "$work"/*.deb; do
+        dpkg -x "$package" "$work/root"
+    done
+    mv "$work/root" "$sysroot"
+    rm -rf "$work"
 }

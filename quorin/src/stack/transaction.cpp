@@ -102,6 +102,7 @@ void execute(transaction& trans, type_t type, sip_message message) {
     const state_t before = trans.machine->state;
     osip_transaction_execute(trans.machine.get(), event);
 
+    // NOLINTNEXTLINE(clang-analyzer-unix.Malloc): takes the event for leaked
     if (trans.handed_over || is_terminated(trans.machine->state))
         return end_transaction(trans);
     if (trans.machine->state != before)
