@@ -30,4 +30,8 @@ sockaddr_in make_sockaddr_in(in_addr address, uint16_t port);
 
 std::string dotted(in_addr address);
 
+inline bool operator==(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
 } // namespace quorin

@@ -3,6 +3,7 @@
 
 #include "core/ksock.h"
 #include "model/phone.h"
+#include "net/resolver.h"
 
 namespace quorin {
 
@@ -12,6 +13,7 @@ struct app : obj_head {
 
     ktimer timers; // first, so that it outlives the records that timers are armed for
     ksock_registry sockets;
+    quorin::resolver resolver{this, sockets};
     quorin::phone phone{*this};
 };
 
