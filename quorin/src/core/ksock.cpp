@@ -77,7 +77,7 @@ bool ksock_run(ksock_registry& registry, int timeout_ms) {
     std::vector<pollfd> entries;
     entries.reserve(registry.size());
     for (const ksock& sock : registry) {
-        const short events = sock.send_queue.empty() ? POLLIN : POLLIN | POLLOUT;
+        const short events = sock.send_queue.empty() || sock.send_paused ? POLLIN : POLLIN | POLLOUT;
         entries.push_back({.fd = sock.fd.get(), .events = events, .revents = 0});
     }
     if (TEMP_FAILURE_RETRY(poll(entries.data(), entries.size(), timeout_ms)) < 0)

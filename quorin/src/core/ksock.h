@@ -40,7 +40,8 @@ struct ksock : obj_head {
     platform::unique_fd fd; // reset it to close the socket; the registry then drops the record
     ksock_callbacks callbacks;
     klist<send_buf> send_queue;
-    short revents = 0; // of this turn's poll
+    bool send_paused = false; // the queue waits, for a receiver that is full although poll says otherwise
+    short revents = 0;        // of this turn's poll
 };
 
 int ksock_cmp(const ksock& a, const ksock& b);

@@ -32,6 +32,20 @@ using sdp_message = c_owner<sdp_message_t, sdp_message_free>;
 // A copy for a setter of the library, which takes it over.
 inline char* osip_copy(std::string_view text) { return osip_strdup(std::string(text).c_str()); }
 
+// The result of one of the library's `..._clone` functions; null when it fails.
+template <typename Owner, typename T>
+Owner clone_with(int (*clone_function)(const T*, T**), const T& original) {
+    T* copy = nullptr;
+    return Owner(clone_function(&original, &copy) == 0 ? copy : nullptr);
+}
+
+// The result of one of its `..._to_str` functions; empty when it fails.
+template <typename T>
+std::string text_with(int (*to_str)(const T*, char**), const T& part) {
+    char* text = nullptr;
+    return to_str(&part, &text) == 0 && text ? osip_text(text).get() : "";
+}
+
 // Lets a range-for walk one of the library's untyped lists: `for (auto& via : items<osip_via_t>(m.vias))`.
 template <typename T>
 class items {

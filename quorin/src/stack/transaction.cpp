@@ -1,6 +1,7 @@
 #include "stack/transaction.h"
 
 #include "platform/text.h"
+#include "stack/message.h"
 #include "stack/transaction_timers.h"
 
 namespace quorin {
@@ -13,8 +14,6 @@ sip_stack& stack_of(transaction& trans) { return obj_parent<sip_stack>(trans); }
 transaction& transaction_of(osip_transaction_t* machine) {
     return *static_cast<transaction*>(osip_transaction_get_your_instance(machine));
 }
-
-bool is_request(const osip_message_t& message) { return message.status_code == 0; }
 
 // What the library calls.
 

@@ -1,0 +1,87 @@
+// SIP messages: parsed, read, changed and written. What the library's parser and serialiser get wrong ends
+// here.
+#pragma once
+
+#include <vector>
+
+#include "stack/uri.h"
+
+namespace quorin {
+
+// Parsing.
+
+// The text up to its first NUL; null for one that is no usable message. A message that comes out of here has
+// a From and a To with URIs, a Call-ID, a CSeq with number and method, and a Via with a host; every tag and
+// branch in them has a value; a request has a Request-URI and a response a status from 100 to 699. A body
+// that is cut short, has no type or does not parse is left out.
+sip_message osip_message_parse(std::string_view text);
+
+// The same for bytes whose body may hold NULs.
+sip_message osip_message_parse2(std::string_view bytes);
+
+// The status in a "message/sipfrag" body, or 0 when it has none.
+int sipfrag_status(std::string_view body);
+
+// Reading. What is missing reads as empty, and the views last until the message changes.
+
+inline bool is_request(const osip_message_t& message) { return message.status_code == 0; }
+
+std::string_view method_of(const osip_message_t& message); // empty for a response
+std::string_view cseq_method(const osip_message_t& message);
+std::string_view cseq_text(const osip_message_t& message); // its number
+int cseq_number(const osip_message_t& message);
+std::string call_id_of(const osip_message_t& message);
+
+// The first header of that name, in either case or in its compact form. Only for those that have no member
+// of their own in the message: Expires, Event, Refer-To and so on.
+std::optional<std::string_view> find_header(const osip_message_t& message, std::string_view name);
+
+// The first Alert-Info, always within angle brackets.
+std::optional<std::string> alert_info_of(const osip_message_t& message);
+
+// Every accepted type, in order, however they were spread over headers.
+std::vector<std::string> accepts_of(const osip_message_t& message);
+
+// `type` is such as "application/sdp". Case and parameters do not count.
+bool has_content_type(const osip_message_t& message, std::string_view type);
+
+// The body, or the first part of a multipart one.
+std::optional<std::string_view> body_of(const osip_message_t& message);
+
+// Building. No value can add a line to the message: a line end in it becomes a blank.
+
+sip_message new_request(std::string_view method, sip_uri target);
+sip_message new_response(int status, std::string_view reason);
+
+sip_message clone(const osip_message_t& message);
+sip_challenge clone(const osip_www_authenticate_t& challenge);
+sip_credentials clone(const osip_authorization_t& credentials);
+
+// For a header with a member of its own: `set_field(message, osip_message_set_contact, "<sip:a@b>")`. False
+// when the value does not parse.
+bool set_field(osip_message_t& message, int (*setter)(osip_message_t*, const char*), std::string_view value);
+
+// For any other header, and for a value that must go out exactly as it is written.
+void add_header(osip_message_t& message, std::string_view name, std::string_view value);
+
+// The bytes may be any. The serialiser writes their Content-Length.
+void osip_message_set_body2(osip_message_t& message, std::string_view bytes);
+void set_body(osip_message_t& message, std::string_view type, std::string_view bytes);
+
+// Writing. Each gives the bytes of the message as it is now, or none when it cannot be written.
+
+std::string osip_message_to_str_route(osip_message_t& message, bool without_routes);
+inline std::string osip_message_to_str(osip_message_t& message) {
+    return osip_message_to_str_route(message, false);
+}
+
+// Only for a message whose body is the four raw bytes of an RFC 2833 event.
+std::string osip_message_to_str2_route(osip_message_t& message, bool without_routes);
+inline std::string osip_message_to_str2(osip_message_t& message) {
+    return osip_message_to_str2_route(message, false);
+}
+
+// A message's text, or any datagram, as the log may show it: without credentials.
+std::string loggable(std::string_view text);
+
+} // namespace quorin

@@ -1,0 +1,166 @@
+// The library is given only the start line and the headers. With a body it would fail the whole message for
+// a wrong length or a bad multipart, and leak on a part with two types.
+#include "core/log.h"
+#include "platform/text.h"
+#include "stack/message.h"
+
+namespace quorin {
+namespace {
+
+using platform::after;
+using platform::before;
+using platform::equals_nocase;
+using platform::or_empty;
+using platform::tail;
+using platform::trim;
+
+constexpr int lowest_status = 100;
+constexpr int highest_status = 699;
+
+// A line may end in CR, LF or both.
+std::string_view take_line(std::string_view& text) {
+    size_t length = 0;
+    while (length < text.size() && text[length] != '\r' && text[length] != '\n')
+        ++length;
+    const std::string_view line = text.substr(0, length);
+    text = tail(text, length + (text.substr(length).starts_with("\r\n") ? 2 : 1));
+    return line;
+}
+
+// The next header with its continuation lines; empty at the blank line that ends the headers.
+std::string take_header(std::string_view& text) {
+    std::string header(take_line(text));
+    while (!header.empty() && (text.starts_with(' ') || text.starts_with('\t')))
+        header.append(" ").append(trim(take_line(text)));
+    return header;
+}
+
+struct message_parts {
+    std::string head; // as the library can take it
+    std::optional<int> content_length;
+    std::string_view rest;
+};
+
+message_parts split_message(std::string_view text) {
+    message_parts parts;
+    text = tail(text, text.find_first_not_of("\r\n"));
+    parts.head.append(take_line(text)).append("\r\n");
+    for (std::string header; !(header = take_header(text)).empty();) {
+        const std::string_view name = trim(before(header, ':'));
+        const std::string_view value = trim(after(header, ':'));
+        if (equals_nocase(name, "content-length") || equals_nocase(name, "l"))
+            parts.content_length = platform::to_int(value);
+        else if (equals_nocase(name, "alert-info") && value.find('<') == std::string_view::npos)
+            parts.head.append("Alert-Info: <").append(value).append(">\r\n"); // or the library drops it
+        else
+            parts.head.append(header).append("\r\n");
+    }
+    parts.head.append("\r\n");
+    parts.rest = text;
+    return parts;
+}
+
+sip_message parse_head(const std::string& head) {
+    [[maybe_unused]] static const int tables_built = parser_init();
+    osip_message_t* made = nullptr;
+    osip_message_init(&made);
+    sip_message message(made);
+    if (head.find('\0') == std::string::npos && ::osip_message_parse(made, head.c_str(), head.size()) == 0)
+        return message;
+
+    if (made->sip_version)
+        trace("%s %d: error in msg_header_parse().\n", __FILE__, __LINE__);
+    else
+        trace("%s %d: Could not parse start line of message.\n", __FILE__, __LINE__);
+    return nullptr;
+}
+
+// The library's matchers read through the value of a tag or a branch without looking.
+bool lacks_value(const osip_list_t& params, std::string_view name) {
+    const auto value = find_param(params, name);
+    return value && value->empty();
+}
+
+bool is_usable(const osip_from_t* address) {
+    return address && address->url && !lacks_value(address->gen_params, "tag");
+}
+
+bool is_usable(const osip_message_t& message) {
+    for (const auto& via : items<osip_via_t>(message.vias)) {
+        if (or_empty(via.host).empty() || lacks_value(via.via_params, "branch"))
+            return false;
+    }
+    const bool has_start =
+        message.sip_method ? message.req_uri != nullptr
+                           : message.status_code >= lowest_status && message.status_code <= highest_status;
+    return has_start && message.vias.nb_elt > 0 && is_usable(message.from) && is_usable(message.to) &&
+           message.call_id && message.call_id->number && !cseq_text(message).empty() &&
+           !cseq_method(message).empty();
+}
+
+// The contents of the parts (RFC 2046), without their headers; none when the closing boundary is missing.
+std::vector<std::string_view> split_multipart(std::string_view body, std::string_view boundary) {
+    const std::string delimiter = "\n--" + std::string(boundary);
+    std::vector<std::string_view> contents;
+    const size_t start = body.find(std::string_view(delimiter).substr(1));
+    if (boundary.empty() || start == std::string_view::npos)
+        return {};
+    body.remove_prefix(start + delimiter.size() - 1);
+
+    while (!body.starts_with("--")) {
+        const size_t end = body.find(delimiter);
+        if (end == std::string_view::npos)
+            return {};
+        std::string_view part = body.substr(0, end);
+        body.remove_prefix(end + delimiter.size());
+        if (part.ends_with('\r'))
+            part.remove_suffix(1);
+        take_line(part); // the rest of the boundary's line
+        while (!take_line(part).empty())
+            continue;
+        contents.push_back(part);
+    }
+    return contents;
+}
+
+std::vector<std::string_view> bodies_in(const message_parts& parts, const osip_content_type_t& type) {
+    const auto length =
+        static_cast<size_t>(parts.content_length.value_or(static_cast<int>(parts.rest.size())));
+    if (length > parts.rest.size())
+        return {};
+    const std::string_view body = parts.rest.substr(0, length);
+    if (!equals_nocase(or_empty(type.type), "multipart"))
+        return {body};
+    const std::string_view boundary = find_param(type.gen_params, "boundary").value_or("");
+    return split_multipart(body, boundary.starts_with('"') ? before(boundary.substr(1), '"') : boundary);
+}
+
+void attach_bodies(osip_message_t& message, const message_parts& parts) {
+    if (parts.rest.empty() || parts.content_length == 0 || !message.content_type)
+        return;
+    const auto bodies = bodies_in(parts, *message.content_type);
+    if (bodies.empty())
+        trace("%s %d: error in msg_osip_body_parse().\n", __FILE__, __LINE__);
+    for (const std::string_view body : bodies)
+        osip_message_set_body2(message, body);
+}
+
+} // namespace
+
+sip_message osip_message_parse(std::string_view text) { return osip_message_parse2(before(text, '\0')); }
+
+sip_message osip_message_parse2(std::string_view bytes) {
+    const message_parts parts = split_message(bytes);
+    sip_message message = parse_head(parts.head);
+    if (!message || !is_usable(*message))
+        return nullptr;
+    attach_bodies(*message, parts);
+    return message;
+}
+
+int sipfrag_status(std::string_view body) {
+    const sip_message fragment = parse_head(split_message(body).head);
+    return fragment ? fragment->status_code : 0;
+}
+
+} // namespace quorin
