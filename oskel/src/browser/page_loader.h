@@ -1,0 +1,36 @@
+// Gets the documents of the browser, from a web server or from the history.
+#pragma once
+
+#include "browser/browser.h"
+
+namespace oskel {
+
+constexpr std::string_view get_prefix = "URL:GET:";
+constexpr std::string_view post_prefix = "URL:POST:";
+
+enum class history_mode { untouched, push, replace };
+
+enum class page_result {
+    done,
+    error_screen, // the browser's error text tells the user why
+    failed,
+};
+
+struct loaded_page {
+    page_result result = page_result::failed;
+    shared_node tree = {};
+};
+
+// The request carries the browser's variables and the form variables of its HTTP client.
+loaded_page browser_load_buf(browser& b, const page_descriptor& descriptor, history_mode mode);
+
+// A fragment for "exec": no variables and no history. Empty on failure.
+shared_node mxmltree_load_buf(browser& b, std::string_view url);
+
+// The next byte of a response's body; 0 at its end, -1 on failure.
+int httpc_getc(httpc& client);
+
+// The same as a source for mxmlLoadString2: EOF at the end and at a NUL.
+int mxml_httpc_getc(httpc& client);
+
+} // namespace oskel
