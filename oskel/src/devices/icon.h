@@ -1,0 +1,30 @@
+// The icons of the LCD. They go to the connection that their client has at the time.
+#pragma once
+
+#include "ui/ui_client.h"
+
+namespace oskel {
+
+// The client outlives the icon.
+struct icon {
+    icon(ui_client& shown_by, int icon_number);
+
+    timer blink_timer;
+    ui_client& client;
+    int number;
+    bool phase = false; // shown by the last blink
+};
+
+// These end the blinking.
+void icon_on(icon& sign);
+void icon_off(icon& sign);
+
+// Two seconds on, two seconds off.
+void icon_blinking(icon& sign);
+
+// The phone's own icons. They stay with the client that they are first given.
+void phone_icon(ui_client& phone, bool on);
+void msg_icon(ui_client& phone, bool on);
+void miss_call_icon(ui_client& phone, bool on);
+
+} // namespace oskel
