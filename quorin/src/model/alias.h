@@ -1,6 +1,7 @@
 // An account, and the up to four numbers (bindings) that it registers.
 #pragma once
 
+#include "stack/offer_answer.h"
 #include "stack/transaction.h"
 
 namespace quorin {
@@ -56,6 +57,7 @@ struct alias : obj_head {
     int forward_type = FORWARD_OFF;
     std::string forward_number;
     bool call_waiting = true;
+    std::optional<codec_context> codec_ctx; // with --alias-codec, in place of the line's
 
     // Registration; times in seconds.
     bool started = false;

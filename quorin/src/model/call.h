@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/options.h"
+#include "gateway/session.h"
 #include "model/alias.h"
 
 namespace quorin {
@@ -14,8 +15,6 @@ enum call_kind {
     CALL_HELD = 2,       // by this side
     CALL_CONFERENCE = 4, // in the line's local conference
 };
-
-constexpr int no_media_session = -1;
 
 // Belongs to one line for life, and is kept in one place at a time: as the line's current call, among its
 // other calls, or by one of its transfer sessions.
@@ -41,8 +40,8 @@ struct call : obj_head {
     sdp_message remote_sdp;
     sdp_message local_sdp;
     bool i_sdp_flag = false; // the incoming INVITE carried an offer
-    int mg_session = no_media_session;
-    int mg_channel = 1;
+    mg_session_handle mg_session;
+    uint32_t mg_channel = 1;
     bool early_media = false;
     bool t38_pending = false;
     int dtmf_pt = gi_dtmf_pt;

@@ -31,7 +31,10 @@ struct line : obj_head {
     std::string msg_buf;      // the body of the next "STATE" message of --newui
 
     std::string mg_addr;
-    int mg_fd = -1; // of the connection that watches the gateway
+    int mg_fd = -1;                   // of the connection that watches the gateway
+    std::unique_ptr<mgcli> mg_client; // null while the gateway is away
+    media_gateway_info mg_info;
+    codec_context codec_ctx;
     bool t38_enabled = false;
 
     std::string input;        // the last free text from the user
