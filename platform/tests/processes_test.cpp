@@ -22,8 +22,8 @@ TEST(killall, signals_only_whole_names_that_the_root_lists) {
         bool listed;
         bool stopped;
     } cases[] = {
-        {"cat\0"s, true, true},       {"/usr/my bin/cat\0--log\0/tmp/x\0"s, true, true},
-        {"cats\0"s, true, false},     {"/bin/concat\0"s, true, false},
+        {"cat\0"s, true, true},           {"/usr/my bin/cat\0--log\0/tmp/x\0"s, true, true},
+        {"cats\0"s, true, false},         {"/bin/concat\0"s, true, false},
         {"sh\0/bin/cat\0"s, true, false}, {"", true, false},
         {"cat\0"s, false, false},
     };

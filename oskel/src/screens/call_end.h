@@ -1,0 +1,11 @@
+// The call-end screen, which brings the telephone back to idle.
+#pragma once
+
+#include "phone/oskel_app.h"
+
+namespace oskel {
+
+// Enters it with the busy tone.
+void play_busy_tone(oskel_app& phone);
+
+} // namespace oskel
