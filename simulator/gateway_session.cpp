@@ -231,7 +231,7 @@ reply set_session_attr(reader& in, panel& out) {
 
 reply answer(gateway_session& session, uint32_t code, reader& in, panel& out) {
     switch (code) {
-    case MG_GET_INFO: return {gateway_info()};
+    case MG_GET_INFO: out.report("gateway", "connected"); return {gateway_info()};
     case MG_OPEN_CHANNEL: return open_channel(session, in);
     case MG_SET_CHANNEL_INFO: return set_channel_info(session, in);
     case MG_SET_CHANNEL_ENABLE: return set_channel_enable(session, in);

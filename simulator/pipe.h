@@ -31,6 +31,7 @@
 // Events
 //   http GET <target>, http POST <target> <body>    both as they were sent
 //   dtmf-played <digit> [in-band], dtmf-received <digit>
+//   gateway connected      a line has asked for the codecs, so it can carry calls
 //   attribute <name>=<value>, refused <request code> <reason>    at the gateway
 //   ended <program> status|signal <number>
 //   error <action>         for one that is not understood

@@ -11,7 +11,7 @@ namespace phonesim {
 namespace {
 
 constexpr int lcd_rows = 4;
-constexpr int lcd_columns = 32;
+constexpr int widest = 36; // columns
 constexpr int escape = 27;
 constexpr int escape_delay_ms = 10;
 constexpr int hook_key = ' ';
@@ -31,10 +31,11 @@ constexpr binding bindings[] = {
     {'f', "flash"},       {'r', "redial"},      {'p', "phonebook"},        {'v', "message"},
 };
 
-constexpr const char* legend[] = {
-    "Space  lift or put down handset", "0-9 *  dial        # call now",    "s speaker  e headset    x mute",
-    "h hold     t transfer   f flash", "c conf     r redial     m menu",   "p phonebook    v voice mail",
-    "Enter  Esc  Backspace  F1-F10",   "Up Down lists  Left Right volume", "q quit",
+constexpr std::string_view legend[] = {
+    "Space handset",     "q quit",    "0-9 * dial",   "# call now", "s speaker",     "h hold",
+    "t transfer",        "c conf",    "f flash",      "x mute",     "r redial",      "m menu",
+    "p phonebook",       "e headset", "v voice mail", "F1-F10",     "Up/Down lists", "Enter",
+    "Left/Right volume", "Esc",       "Backspace",
 };
 
 std::string key_name(int typed) {
@@ -56,9 +57,11 @@ void handle_key(telephone& phone, int typed, bool is_typing) {
         phone.lcd.press(*key);
 }
 
+int width() { return std::min(COLS, widest); }
+
 void put(int row, int column, const std::string& text, attr_t style = A_NORMAL) {
     attrset(static_cast<int>(style));
-    mvaddstr(row, column, text.c_str());
+    mvaddnstr(row, column, text.c_str(), std::max(COLS - column, 0));
     attrset(A_NORMAL);
 }
 
@@ -88,17 +91,17 @@ std::string icon_names(std::string_view icons) {
 
 // Each of these gives the row after its last.
 int draw_lcd(int row, panel& front) {
-    constexpr int right = lcd_columns + 2;
-    const auto draw_edge = [](int at, chtype left_corner, chtype right_corner) {
-        mvaddch(at, 1, left_corner);
-        mvhline(at, 2, ACS_HLINE, lcd_columns);
+    const int right = width() - 1;
+    const auto draw_edge = [right](int at, chtype left_corner, chtype right_corner) {
+        mvaddch(at, 0, left_corner);
+        mvhline(at, 1, ACS_HLINE, right - 1);
         mvaddch(at, right, right_corner);
     };
     draw_edge(row, ACS_ULCORNER, ACS_URCORNER);
-    put(row++, 3, icon_names(front.value("icons")));
+    put(row++, 2, icon_names(front.value("icons")));
     for (const std::string& text : visible_rows(front)) {
-        mvaddch(row, 1, ACS_VLINE);
-        put(row, 3, platform::cut(text, lcd_columns - 2), A_BOLD);
+        mvaddch(row, 0, ACS_VLINE);
+        put(row, 2, platform::cut(text, right - 2), A_BOLD);
         mvaddch(row++, right, ACS_VLINE);
     }
     draw_edge(row, ACS_LLCORNER, ACS_LRCORNER);
@@ -106,35 +109,50 @@ int draw_lcd(int row, panel& front) {
 }
 
 int draw_leds(int row, panel& front) {
-    int column = 1;
-    for (const std::string name : {"hold", "message", "speaker", "mute"}) {
-        const bool is_on = !front.value("led." + name).empty();
-        put(row, column, (is_on ? "*" : ".") + name, is_on ? A_REVERSE : A_DIM);
-        column += static_cast<int>(name.size()) + 3;
+    constexpr std::pair<const char*, std::string_view> leds[] = {
+        {"led.hold", "hold"}, {"led.message", "msg"}, {"led.speaker", "speaker"}, {"led.mute", "mute"}};
+    int column = 0;
+    for (const auto& [name, label] : leds) {
+        const bool is_on = !front.value(name).empty();
+        put(row, column, (is_on ? '*' : '.') + std::string(label), is_on ? A_REVERSE : A_DIM);
+        column += static_cast<int>(label.size()) + 2;
     }
     return row + 1;
 }
 
 int draw_sound(int row, panel& front) {
     const std::string& tone = front.value("tone");
-    const std::string& muted = front.value("mute");
-    const std::string playing = tone.empty() ? front.value("melody") : tone + " tone";
+    const std::string& melody = front.value("melody");
+    const std::string playing = tone.empty() ? melody.substr(melody.rfind('/') + 1) : tone + " tone";
     std::string level(static_cast<size_t>(platform::to_int(front.value("level"))), '#');
     level.resize(loudest_level, '.');
 
-    put(row++, 1, "Handset  " + front.value("hook"));
-    put(row++, 1, "Audio    " + front.value("path") + (muted.empty() ? "" : ", " + muted + " off"));
-    put(row++, 1, "Playing  " + (playing.empty() ? "-" : playing));
-    put(row++, 1, "Voice    " + level + ' ' + platform::cut(front.value("channels"), 16));
+    put(row++, 0, "Handset  " + front.value("hook"));
+    put(row++, 0, "Audio    " + front.value("path") + (front.value("mute").empty() ? "" : ", muted"));
+    put(row++, 0, "Playing  " + (playing.empty() ? "-" : playing));
+    put(row++, 0, "Voice    " + level);
     return row;
+}
+
+void draw_legend(int row) {
+    int column = 0;
+    for (const std::string_view entry : legend) {
+        if (column + std::ssize(entry) > width()) {
+            column = 0;
+            ++row;
+        }
+        put(row, column, std::string(entry), A_DIM);
+        column += static_cast<int>(entry.size()) + 2;
+    }
 }
 
 void draw(const std::string& title, panel& front) {
     erase();
-    put(0, 1, title, A_BOLD);
-    int row = draw_sound(draw_leds(draw_lcd(1, front), front) + 1, front) + 1;
-    for (const char* line : legend)
-        put(row++, 1, line, A_DIM);
+    put(0, 0, title, A_BOLD);
+    int row = draw_lcd(1, front);
+    row = draw_leds(row, front);
+    row = draw_sound(row, front);
+    draw_legend(row + 1);
     refresh();
 }
 
