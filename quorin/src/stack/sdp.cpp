@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/text.h"
+#include "stack/message.h"
 
 namespace quorin {
 namespace {
@@ -100,12 +101,10 @@ std::string sdp_to_text(const sdp_message_t& sdp) {
 sdp_message sdp_clone(const sdp_message_t& sdp) { return sdp_parse(sdp_to_text(sdp)); }
 
 sdp_body get_sdp(const osip_message_t& message) {
-    const auto* body = item_at<osip_body_t>(message.bodies);
-    const osip_content_type_t* type = message.content_type;
-    if (!body || !body->body || !type || !equals_nocase(or_empty(type->type), "application") ||
-        !equals_nocase(or_empty(type->subtype), "sdp"))
+    const auto body = body_of(message);
+    if (!body || !has_content_type(message, "application/sdp"))
         return {};
-    sdp_message sdp = sdp_parse({body->body, body->length});
+    sdp_message sdp = sdp_parse(*body);
     const bool malformed = !sdp;
     return {std::move(sdp), malformed};
 }
