@@ -95,10 +95,11 @@ TEST_F(call_media, a_host_name_is_looked_up_and_the_proxy_stands_in_for_an_unkno
         return session().remote();
     };
     EXPECT_EQ(remote_for("media.example"), "10.0.0.20:5004");
-    EXPECT_EQ(remote_for("unknown.example"), "0.0.0.0:5004");
+    // No query can be made of this name, so its look-up fails without a wait.
+    EXPECT_EQ(remote_for("no..such"), "0.0.0.0:5004");
     account.proxy = "10.0.0.5:5070";
     c.account = &account;
-    EXPECT_EQ(remote_for("unknown.example"), "10.0.0.5:5004");
+    EXPECT_EQ(remote_for("no..such"), "10.0.0.5:5004");
 }
 
 TEST_F(call_media, a_missing_sdp_a_bad_port_or_a_refusal_fails_the_set_up) {
