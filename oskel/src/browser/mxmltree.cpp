@@ -69,9 +69,17 @@ std::string_view word_of(mxml_node_t* node) {
     return mxmlGetType(node) == MXML_TEXT ? platform::or_empty(mxmlGetText(node, nullptr)) : "";
 }
 
+// The library takes a top-level tag that breaks off for an empty element.
+bool ends_inside_tag(std::string_view text) {
+    const size_t bracket = text.find_last_of("<>");
+    return bracket != std::string_view::npos && text[bracket] == '<';
+}
+
 } // namespace
 
 shared_node mxmltree_parse(const std::string& text, page_origin origin) {
+    if (ends_inside_tag(platform::before(text, '\0')))
+        return nullptr;
     shared_node root(mxmlLoadString(nullptr, text.c_str(), MXML_TEXT_CALLBACK), mxmlDelete);
     if (!root || !platform::or_empty(mxmlGetElement(root.get())).starts_with("?xml") || is_simple_node(*root))
         return nullptr;
