@@ -129,6 +129,14 @@ owned_by<List> klist_take(List& list, const element_of<List>* element) {
     return klist_remove_get(list, [element](const auto& other) { return &other == element; });
 }
 
+// Puts another element in the place of this one, which must be on the list.
+template <typename List>
+owned_by<List> klist_replace(List& list, const element_of<List>& element, owned_by<List> other) {
+    const auto node = std::find_if(list.nodes.begin(), list.nodes.end(),
+                                   [&](const auto& listed) { return listed.get() == &element; });
+    return std::exchange(*node, std::move(other));
+}
+
 template <typename List>
 owned_by<List> klist_pop(List& list) {
     return klist_take(list, klist_first(list));

@@ -6,7 +6,8 @@
 
 namespace quorin {
 
-// The handler gives 0 to accept the next state, or -1 to refuse the event.
+// The handler gives 0 to accept the next state, or -1 to refuse the event. A row without a handler hides the
+// rows that later entries have for its event.
 template <typename Object>
 struct state_op {
     typename Object::event_id event;
@@ -26,23 +27,30 @@ struct state_handle {
     void (*on_change)(Object&) = nullptr; // after every accepted event, also when the state stays
 };
 
-// Runs the first row for the event in any entry of the current state. False when there is no such row or its
-// handler refuses. A handler must not destroy the object: the next state is stored after it returns.
+// The first row for the event in any entry of the object's state; null when there is none.
 template <typename Object>
-bool state_proc_event(const state_handle<Object>& handle, typename Object::event_id event, Object& object) {
+const state_op<Object>* state_find_op(const state_handle<Object>& handle, typename Object::event_id event,
+                                      const Object& object) {
     for (const auto& entry : handle.entries) {
         for (const auto& op : entry.ops) {
-            if (entry.state != object.state || op.event != event)
-                continue;
-            if (op.handler(object) != 0)
-                return false;
-            object.state = op.next;
-            if (handle.on_change)
-                handle.on_change(object);
-            return true;
+            if (entry.state == object.state && op.event == event)
+                return op.handler ? &op : nullptr;
         }
     }
-    return false;
+    return nullptr;
+}
+
+// Runs that row. False when there is none or its handler refuses. A handler must not destroy the object: the
+// next state is stored after it returns.
+template <typename Object>
+bool state_proc_event(const state_handle<Object>& handle, typename Object::event_id event, Object& object) {
+    const state_op<Object>* op = state_find_op(handle, event, object);
+    if (!op || op->handler(object) != 0)
+        return false;
+    object.state = op->next;
+    if (handle.on_change)
+        handle.on_change(object);
+    return true;
 }
 
 } // namespace quorin

@@ -19,4 +19,9 @@ void call_bind(call& c, contact& binding) {
     ++binding.i_call;
 }
 
+void call_start(call& c) {
+    c.answered = true;
+    c.start_time = platform::wall_time();
+}
+
 } // namespace quorin

@@ -27,15 +27,20 @@ struct call : obj_head {
     alias* account = nullptr;
     contact* binding = nullptr; // set by call_bind
     std::string caller_name;    // from Remote-Party-ID
+    std::string refer_target;   // the number that was dialled for it: how a transfer names its peer
+    bool answered = false;      // set by call_start
     int64_t start_time = 0;     // on the wall clock
     int64_t end_time = 0;
 
     sip_dialog dialog;
     transaction_hold invite_trans;
-    transaction_hold reinvite_trans; // of this side's last re-INVITE
+    obj_ref<transaction> reinvite_trans; // of this side's last re-INVITE
+    int ack_cseq = 0;                    // of this side's first INVITE, once it is answered
     sip_credentials authorization;
     sip_credentials proxy_authorization;
-    int invite_retries = 0; // INVITEs repeated with credentials
+    int invite_retries = 0; // INVITEs repeated with credentials since the last 2xx
+    int redirects = 0;      // 302 responses followed
+    bool anonymous = false;
 
     sdp_message remote_sdp;
     sdp_message local_sdp;
@@ -51,5 +56,8 @@ struct call : obj_head {
 
 // Gives the call its account and its binding, which counts the call for as long as it lives.
 void call_bind(call& c, contact& binding);
+
+// The call is answered; its time runs from now.
+void call_start(call& c);
 
 } // namespace quorin

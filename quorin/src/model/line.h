@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/state_machine.h"
-#include "model/call.h"
+#include "model/ct_session.h"
 #include "model/line_states.h"
 
 namespace quorin {
@@ -37,19 +37,23 @@ struct line : obj_head {
     codec_context codec_ctx;
     bool t38_enabled = false;
 
-    std::string input;        // the last free text from the user
-    std::string dialled;      // the number being called, or the target of a transfer
-    std::string refer_target; // that target as it was typed
-    std::string rpid_name;    // for the Remote-Party-ID of the next call
-    int selector = 0;         // which account or binding a flash or a retrieve means; 0 for any
+    std::string input;     // the last free text from the user
+    std::string dialled;   // the number being called, or the target of a transfer
+    std::string rpid_name; // for the Remote-Party-ID of the next call
+    int selector = 0;      // which account or binding a flash or a retrieve means; 0 for any
     int ring_type = 0;
-    int last_final_status = 0; // of the last 4xx to its INVITE
+    int last_final_status = 0; // of the last refusal of its INVITE
     bool flash_flag = false;   // a flash put a call on hold
     transfer_step xfer_flag = XFER_NONE;
+    obj_ref<call> xfer_party;   // the held call that is to be transferred
+    obj_ref<call> consultation; // the call to the target of that transfer
+    obj_ref<call> event_call;   // while an event is posted: the pending call that it is about, if any
+    int (*state_timer)(line&) = nullptr; // the one timer that was armed for the present state
 
     // Last, because a call that dies still uses the members above.
     std::unique_ptr<call> current_call;
     klist<call> calls; // waiting, held or in conference
+    klist<ct_session> ct_sessions;
 };
 
 inline line& line_of(obj_head& record) { return obj_parent<line>(record); }
@@ -61,5 +65,13 @@ inline const state_handle<line>* line_state_handle = nullptr;
 // Posts an event. False when the line has no row for it or the handler refuses. A line's own handlers never
 // post to it: they arm a timer of 0 ms, which runs once their next state is stored.
 bool line_change_state(line& ln, line_event event);
+
+// The same for an event that is about one of the line's pending calls.
+bool line_change_state(call& about, line_event event);
+
+// Whether the line has a row for the event in its present state.
+bool line_takes(const line& ln, line_event event);
+
+bool line_is_in(const line& ln, std::initializer_list<line_state> states);
 
 } // namespace quorin

@@ -112,9 +112,12 @@ std::string build_state_message(std::string_view state_name, std::string_view bo
         "STATE", std::string("phone-state: ").append(state_name).append("\n").append(body).append("\n"));
 }
 
-std::string build_register_state(std::string_view state) {
-    const std::string body = std::string("info-type: REGISTER\nstate: ").append(state).append("\n");
+std::string build_info_message(std::string_view body) {
     return build_ccp_message("INFO", cut(body, max_info_body));
+}
+
+std::string build_register_state(std::string_view state) {
+    return build_info_message(std::string("info-type: REGISTER\nstate: ").append(state).append("\n"));
 }
 
 void line_send_state(line& ln) {

@@ -34,12 +34,15 @@ void group_ui_say(group& grp, const ui_texts& texts);
 // The reduced dialect has no way to take a call back or to transfer one.
 inline bool ui_is_reduced() { return gi_old_ui == ui_dialect::old_ui; }
 
+inline bool ui_is_standard() { return gi_old_ui == ui_dialect::standard; }
+
 // What a line says first, in the dialect in force; may be empty.
 std::string_view ui_greeting();
 
 // The messages of --newui.
 std::string build_ccp_message(std::string_view name, std::string_view body);
 std::string build_state_message(std::string_view state_name, std::string_view body);
+std::string build_info_message(std::string_view body);
 std::string build_register_state(std::string_view state);
 
 // The on-change hook of every line table: under --newui, the "STATE" message with the body written so far.
