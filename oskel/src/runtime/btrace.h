@@ -1,30 +1,17 @@
 // The return addresses of the calls in progress.
 #pragma once
 
-#include <ucontext.h>
-
-#include <cstdint>
-#include <span>
+#include "platform/btrace.h"
 
 namespace oskel {
 
+using platform::btrace;
+using platform::btrace_from;
+using platform::btrace_interrupted;
+
+inline constexpr auto& __btrace_from = btrace_from; // NOLINT(bugprone-reserved-identifier)
+
 // The walks need no preparation.
 inline void btrace_init() {}
-
-// Each of these fills the start of `addresses`, innermost call first, and returns how many it found.
-
-// Follows a chain of frame pointers upwards from `stack_limit`. On ARM these are frames of the APCS layout.
-size_t btrace_from(uintptr_t frame, uintptr_t stack_limit, std::span<uintptr_t> addresses);
-
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-inline size_t __btrace_from(uintptr_t frame, uintptr_t stack_limit, std::span<uintptr_t> addresses) {
-    return btrace_from(frame, stack_limit, addresses);
-}
-
-// Starts with the address to which the caller will return.
-size_t btrace(std::span<uintptr_t> addresses);
-
-// For a signal handler: the address of the interrupted instruction, then the return addresses of that code.
-size_t btrace_interrupted(const ucontext_t& context, std::span<uintptr_t> addresses);
 
 } // namespace oskel

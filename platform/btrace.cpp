@@ -1,9 +1,9 @@
-#include "runtime/btrace.h"
+#include "platform/btrace.h"
 
 #include <sys/auxv.h>
 #include <unwind.h>
 
-namespace oskel {
+namespace platform {
 namespace {
 
 constexpr uintptr_t word = sizeof(uintptr_t);
@@ -105,4 +105,4 @@ size_t btrace_interrupted(const ucontext_t& context, std::span<uintptr_t> addres
 
 #endif
 
-} // namespace oskel
+} // namespace platform
