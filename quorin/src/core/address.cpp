@@ -1,6 +1,9 @@
 #include "core/address.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
+
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -25,6 +28,15 @@ std::optional<sockaddr_in> parse_sockaddr_in(std::string_view text, uint16_t def
     if (const auto address = parse_dotted(parts.host))
         return make_sockaddr_in(*address, parts.port);
     return std::nullopt;
+}
+
+std::optional<in_addr> system_lookup(std::string_view host) {
+    const hostent* found = gethostbyname(std::string(host).c_str());
+    if (!found || !found->h_addr_list[0])
+        return std::nullopt;
+    in_addr address{};
+    memcpy(&address, found->h_addr_list[0], sizeof address);
+    return address;
 }
 
 sockaddr_in make_sockaddr_in(in_addr address, uint16_t port) {

@@ -26,6 +26,10 @@ std::optional<in_addr> parse_dotted(std::string_view text);
 // A dotted address with an optional port.
 std::optional<sockaddr_in> parse_sockaddr_in(std::string_view text, uint16_t default_port = default_sip_port);
 
+// The first address that the C library finds for the host. Blocks for as long as the library likes, so it is
+// not for the main loop.
+std::optional<in_addr> system_lookup(std::string_view host);
+
 sockaddr_in make_sockaddr_in(in_addr address, uint16_t port);
 
 std::string dotted(in_addr address);
