@@ -30,7 +30,7 @@ const codec_context& codecs_of(call& c, const alias* account) {
 }
 
 void set_fixed_fields(sdp_message_t& sdp, sdp_media_t& stream, call& c, const sockaddr_in& local_rtp) {
-    const std::string& user_agent = phone_of(c).user_agent;
+    const std::string user_agent = phone_of(c).user_agent.value_or("");
     const std::string address = dotted(local_rtp.sin_addr);
     sdp_set_origin(sdp, user_agent.empty() ? "KUV" : user_agent, platform::wall_time(), address);
     sdp_set_session_name(sdp, user_agent.empty() ? "KUV Session" : user_agent);

@@ -11,6 +11,11 @@ contact* alias_get_contact_by_user(const alias& account, std::string_view user_i
                            [&](const contact& binding) { return binding.user_id == user_id; });
 }
 
+contact* alias_get_contact_by_transaction(const alias& account, const transaction& registration) {
+    return klist_search_ex(account.contacts,
+                           [&](const contact& binding) { return binding.reg_trans == &registration; });
+}
+
 contact& get_contact_by_dial_digits(const alias& account, std::string_view user_id) {
     contact* binding = alias_get_contact_by_user(account, user_id);
     return binding ? *binding : *account.contacts.begin();

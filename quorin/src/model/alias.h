@@ -22,6 +22,8 @@ struct contact : obj_head {
     int i_call = 0;             // calls that use it
 
     bool binding_state = false; // its first REGISTER has gone out
+    bool unregistering = false; // its account is leaving, and the server has yet to answer for it
+    int asked_expires = 0;      // in its latest REGISTER
     int auth_retries = 0;       // challenges answered since the last success
     sip_challenge www_challenge;
     sip_challenge proxy_challenge;
@@ -62,11 +64,13 @@ struct alias : obj_head {
     // Registration; times in seconds.
     bool started = false;
     alias_state state = ALIAS_UNREGISTERED;
+    int configured_expires = default_register_expires;
     int expires = default_register_expires; // as configured, then as granted
     int requested_expires = 0;
     int min_expires = 0; // from a 423
 
     // The subscription to message waiting.
+    int configured_subscribe_expires = default_subscribe_expires;
     int subscribe_expires = default_subscribe_expires;
     int subscribe_failures = 0;
     std::string sub_remote_tag;
@@ -79,6 +83,7 @@ inline alias& alias_of(obj_head& record) { return obj_parent<alias>(record); }
 // Null when the account has no such binding.
 contact* alias_get_contact_by_id(const alias& account, int id);
 contact* alias_get_contact_by_user(const alias& account, std::string_view user_id);
+contact* alias_get_contact_by_transaction(const alias& account, const transaction& registration);
 
 // The binding with that number, or else the first one.
 contact& get_contact_by_dial_digits(const alias& account, std::string_view user_id);

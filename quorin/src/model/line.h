@@ -58,6 +58,9 @@ struct line : obj_head {
 
 inline line& line_of(obj_head& record) { return obj_parent<line>(record); }
 
+// Mode 2 with --newui has states of its own for the time before a registration and after a failed one.
+inline bool shows_registry_states() { return gi_old_ui == ui_dialect::new_ui && gi_omode == 2; }
+
 // The table in force. Start-up points it at that of --mode; through it the SIP handlers reach the line's
 // handlers without knowing them.
 inline const state_handle<line>* line_state_handle = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/group.h"
+#include "model/kept_message.h"
 
 namespace quorin {
 
@@ -17,7 +18,7 @@ struct phone : obj_head {
     std::string outbound_proxy;
     std::string stun_server;
     std::string domain;
-    std::string user_agent;
+    std::optional<std::string> user_agent;
     int max_forwards = 30;
     bool mwi = false;
 
@@ -29,6 +30,9 @@ struct phone : obj_head {
     int sip_fd = -1;
     instant last_activity = platform::now();
 
+    klist<resend_msg> resend_msgs; // the newest first, in both
+    klist<rerecv_msg> rerecv_msgs;
+
     int line_count = 0;
     klist<group> groups;
 };
@@ -37,5 +41,13 @@ inline phone& phone_of(obj_head& record) { return obj_parent<phone>(record); }
 
 // The first account, of any group, with a binding of that number; null when there is none.
 alias* phone_search_alias_by_user(const phone& ph, std::string_view user_id);
+
+// The account whose pending REGISTER, or whose pending SUBSCRIBE, it is; null when there is none.
+alias* phone_search_alias_by_transaction(const phone& ph, const transaction& trans);
+alias* phone_search_alias_by_sub_trans(const phone& ph, const transaction& trans);
+
+// The phone's own server, or else the first that an account has; empty when there is none.
+std::string phone_first_server(const phone& ph);
+inline bool phone_has_server(const phone& ph) { return !phone_first_server(ph).empty(); }
 
 } // namespace quorin

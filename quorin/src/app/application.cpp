@@ -1,0 +1,106 @@
+#include "app/application.h"
+
+#include "app/config.h"
+#include "app/phone_start.h"
+#include "line/tables.h"
+#include "model/ui.h"
+#include "platform/paths.h"
+#include "sip/callbacks.h"
+#include "sip/transport.h"
+
+namespace quorin {
+namespace {
+
+constexpr seconds address_pause{2};
+
+// Of two time-outs, where -1 is for ever.
+int sooner(int a, int b) { return a < 0 || (b >= 0 && b < a) ? b : a; }
+
+bool find_address(phone& ph) {
+    for (address_result result{}; (result = phone_set_addr(ph)) != address_result::found;) {
+        LOG("\t\tset addr error!\n");
+        if (result == address_result::no_server)
+            return false;
+        platform::sleep_for(address_pause);
+    }
+    return true;
+}
+
+void log_summary(const phone& ph, const cmd_config& config) {
+    const auto shown = [](const cmd_config::text& text) { return text ? text->c_str() : ""; };
+    const cmd_config::binding& first = config.bindings.front();
+    LOG("\n\tServer =\t\t%s\n", ph.server.c_str());
+    LOG("\n\tDomain =\t\t%s\n", shown(config.domain));
+    LOG("\n\tProxy Server = \t%s\n", shown(config.proxy));
+    LOG("\n\tStun Server =\t%s\n", shown(config.stun_server));
+    LOG("\n\tDial Digits =\t%s\n", shown(first.number));
+    LOG("\n\tUI =\t\t%s\n", shown(config.ui));
+    LOG("\n\tMG =\t\t%s\n", shown(config.mg));
+    LOG("\n\tClient =\t\t%s\n", ph.client.c_str());
+    LOG("\n\tUser Name = \t%s\n", shown(first.login));
+    LOG("\n\tDisplay = \t%s\n", shown(first.display_name));
+}
+
+// Without a server nothing registers, yet the user interface must let the user dial.
+void p2p_send_dumy_login_state(const phone& ph) {
+    if (gi_p2p == P2P_WITHOUT_SERVER && !ph.groups.empty())
+        line_ui_cmd(*klist_first(ph.groups)->lines.begin(), "SVRD2");
+}
+
+void log_timeouts(const app& application) {
+    const long stack_ms = osip_timers_gettimeout(application.phone.osip);
+    LOG("\n\tosip timeout = %ld:%ld\n", stack_ms < 0 ? -1 : stack_ms / 1000,
+        stack_ms < 0 ? 0 : stack_ms % 1000 * 1000);
+    LOG("\n\tktimer timeout = %d\n", ktimer_get_timeout(application.timers));
+}
+
+} // namespace
+
+bool app_init(app& application, const cmd_config& config) {
+    phone& ph = application.phone;
+    line_state_handle = &line_state_handle_for(gi_omode);
+    phone_set_callback(ph);
+    if (!resolver_start(application.resolver, platform::phone_path("/etc/resolv.conf"),
+                        platform::phone_path("/etc/hosts"))) {
+        LOG("\t\tresolver start error!\n");
+        return false;
+    }
+    const bool has_keys = gi_syscfg_type != config_source::command_line;
+    if (!(has_keys ? phone_set_config_from_syscfg(ph) : phone_set_config(ph, config))) {
+        LOG("\t\tapp init error!\n");
+        return false;
+    }
+    if (!find_address(ph))
+        return false;
+
+    log_summary(ph, config);
+    phone_create_socket(ph);
+    phone_set_timer(ph);
+    p2p_send_dumy_login_state(ph);
+    transport_start_spam_filter();
+    return true;
+}
+
+int app_get_timeout(const app& application) {
+    return sooner(
+        sooner(osip_timers_gettimeout(application.phone.osip), ktimer_get_timeout(application.timers)),
+        resolver_get_timeout(application.resolver));
+}
+
+void app_turn(app& application, int max_wait_ms) {
+    sip_stack& stack = application.phone.osip;
+    osip_transaction_loop(stack);
+    resolver_run(application.resolver);
+    transaction_free_one(stack);
+    log_timeouts(application);
+    ksock_run(application.sockets, sooner(app_get_timeout(application), max_wait_ms));
+    osip_timers_execute(stack);
+    ktimer_run(application.timers);
+}
+
+void app_run(app& application) {
+    for (;;)
+        app_turn(application, -1);
+}
+
+} // namespace quorin

@@ -1,0 +1,147 @@
+#include "sip/retransmission.h"
+
+#include "model/app.h"
+#include "sip/send.h"
+#include "sip/sipmsg.h"
+
+namespace quorin {
+namespace {
+
+constexpr seconds kept_for{10};
+constexpr milliseconds answer_interval{500};
+constexpr seconds ringing_interval{60};
+constexpr seconds ringing_margin{10}; // no 180 this close to giving the call up
+
+message_key key_of(const osip_message_t& message) {
+    return {std::string(tag_of(message.to)), std::string(tag_of(message.from)),
+            std::string(cseq_text(message))};
+}
+
+// Without both tags a key would fit other calls too.
+bool matches(const kept_message& kept, const message_key& key) {
+    return kept.key == key && !key.to_tag.empty() && !key.from_tag.empty();
+}
+
+bool is_stale(const kept_message& kept) { return platform::now() > kept.expiry; }
+
+template <typename Entry>
+Entry& keep(klist<Entry>& list, std::unique_ptr<Entry> entry) {
+    if (list.size() >= max_kept_messages)
+        klist_pop_back(list);
+    return klist_push(list, std::move(entry));
+}
+
+int transport_resend(resend_msg& entry) {
+    if (is_stale(entry)) {
+        LOG("\t\t\x1b[1;31mtimeout!\n\x1b[m");
+        return KTIMER_DONE;
+    }
+    msg_send(phone_of(entry), entry.bytes, entry.destination);
+    return KTIMER_REPEAT;
+}
+
+void rerecv_send(phone& ph, const rerecv_msg& ack) { msg_send(ph, ack.bytes, ack.destination); }
+
+// Gives the status of the response that the ACK is for, or 0 when none is being repeated.
+int end_acknowledged(phone& ph, const osip_message_t& ack) {
+    LOG("\t\tis ack!\n");
+    const message_key key = key_of(ack);
+    const auto entry =
+        klist_remove_get(ph.resend_msgs, [&](const resend_msg& kept) { return matches(kept, key); });
+    if (!entry)
+        return 0;
+    LOG("\t\ttag & cseq matched!\n");
+    return entry->status;
+}
+
+void end_cancelled(phone& ph, const osip_message_t& cancel) {
+    LOG("\t\tis Cancel!\n");
+    const message_key key = key_of(cancel);
+    klist_delete_ex(ph.resend_msgs, [&](const resend_msg& kept) {
+        return !key.from_tag.empty() && kept.key.from_tag == key.from_tag && kept.key.cseq == key.cseq;
+    });
+}
+
+bool acknowledge_again(phone& ph, const osip_message_t& response) {
+    LOG("\t\tis invite response\n");
+    LOG("\n\trerecv_list size = %d\n", static_cast<int>(ph.rerecv_msgs.size()));
+    const message_key key = key_of(response);
+    const rerecv_msg* ack = klist_search_ex(
+        ph.rerecv_msgs, [&](const rerecv_msg& kept) { return kept.is_ack && matches(kept, key); });
+    if (ack)
+        rerecv_send(ph, *ack);
+    return ack != nullptr;
+}
+
+bool was_answered(const phone& ph, osip_message_t& invite) {
+    LOG("\t\tis invite msg!\n");
+    const message_key key = key_of(invite);
+    return klist_search_ex(ph.rerecv_msgs, [&](const rerecv_msg& kept) {
+        return !kept.is_ack && kept.key == key && kept.bytes == osip_message_to_str(invite);
+    });
+}
+
+} // namespace
+
+void resend_follow_response(phone& ph, const osip_message_t& response, std::string bytes,
+                            const host_port& destination) {
+    const int status = response.status_code;
+    const bool rings = status == 180;
+    if (status < 200 && !rings)
+        return;
+
+    // The transaction sends the 180 again for every repeat of the INVITE.
+    message_key key = key_of(response);
+    const auto is_earlier = [&](const resend_msg& kept) { return kept.key == key; };
+    if (rings && klist_search_ex(ph.resend_msgs, is_earlier))
+        return;
+    klist_delete_ex(ph.resend_msgs, is_earlier);
+    if (status >= 300)
+        return;
+
+    LOG("\t\tthe message is INVITE\n");
+    const seconds life = rings ? std::chrono::floor<seconds>(unanswer_exp) - ringing_margin : kept_for;
+    kept_message kept{std::move(key), std::move(bytes), destination, platform::now() + life};
+    resend_msg& entry = keep(ph.resend_msgs, std::make_unique<resend_msg>(ph, std::move(kept), status));
+    ktimer_set(timers_of(ph), rings ? ringing_interval : answer_interval, transport_resend, entry);
+}
+
+void rerecv_keep_invite(phone& ph, osip_message_t& invite) {
+    kept_message kept{key_of(invite), osip_message_to_str(invite), {}, platform::now() + kept_for};
+    if (!kept.bytes.empty())
+        keep(ph.rerecv_msgs, std::make_unique<rerecv_msg>(rerecv_msg{std::move(kept), false}));
+}
+
+bool rerecv_send_ack(phone& ph, osip_message_t& ack) {
+    const auto destination = sipmsg_get_destination(ack);
+    std::string bytes = cal_message_len(ack);
+    if (!destination || bytes.empty())
+        return false;
+    kept_message kept{key_of(ack), std::move(bytes), *destination, platform::now() + kept_for};
+    rerecv_send(ph, keep(ph.rerecv_msgs, std::make_unique<rerecv_msg>(rerecv_msg{std::move(kept), true})));
+    return true;
+}
+
+bool transport_resend_filter(phone& ph, osip_message_t& message) {
+    while (klist_delete_ex(ph.resend_msgs, is_stale)) {
+        LOG("\t\t\x1b[1;31mtransport resend timeout!\x1b[m");
+        LOG("\t\t\x1b[1;31mDelete 1 resend message!\n\x1b[m");
+    }
+    if (method_of(message) == "ACK")
+        end_acknowledged(ph, message);
+    if (method_of(message) == "CANCEL")
+        end_cancelled(ph, message);
+    return false;
+}
+
+bool transport_rerecv_filter(phone& ph, osip_message_t& message) {
+    while (klist_delete_ex(ph.rerecv_msgs, is_stale)) {
+        LOG("\t\tfind rerecv timeout item!\n");
+        LOG("\t\t\x1b[1;31mDelete 1 message!\n\x1b[m");
+    }
+    if (cseq_method(message) != "INVITE")
+        return false;
+    return is_request(message) ? was_answered(ph, message) : acknowledge_again(ph, message);
+}
+
+} // namespace quorin

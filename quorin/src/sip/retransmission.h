@@ -1,0 +1,27 @@
+// An INVITE's transaction ends with its 2xx, so it falls to the transport to repeat that response, to drop a
+// repeat of the INVITE, and to acknowledge a repeat of the 2xx.
+#pragma once
+
+#include "model/phone.h"
+
+namespace quorin {
+
+// Of either list. Strangers can make entries, so beyond this many the oldest one goes.
+constexpr size_t max_kept_messages = 64;
+
+// For every response to an INVITE that has been sent as `bytes`: a 2xx or a 180 is repeated from now on, and
+// a final response ends the repeats of the 180.
+void resend_follow_response(phone& ph, const osip_message_t& response, std::string bytes,
+                            const host_port& destination);
+
+// For an INVITE that has been answered with 200.
+void rerecv_keep_invite(phone& ph, osip_message_t& invite);
+
+// Sends the ACK of a 2xx, and again for each repeat of that 2xx. False when it has no destination.
+bool rerecv_send_ack(phone& ph, osip_message_t& ack);
+
+// Each gives true when it has consumed the received message.
+bool transport_resend_filter(phone& ph, osip_message_t& message);
+bool transport_rerecv_filter(phone& ph, osip_message_t& message);
+
+} // namespace quorin

@@ -1,0 +1,102 @@
+#include "sip/transport.h"
+
+#include <regex.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/text.h"
+#include "sip/retransmission.h"
+#include "stack/message.h"
+
+namespace quorin {
+namespace {
+
+using platform::as_sockaddr;
+
+constexpr std::string_view gs_spam_pattern =
+    "486 *[Dd][Oo] *[Nn][Oo][Tt] "
+    "*[Dd][Ii][Ss][Tt][Uu][Rr][Bb].*[Uu][Ss][Ee][Rr]-[Aa][Gg][Ee][Nn][Tt].*RTC/1.2"
+    ".*[Ss][Ee][Rr][Vv][Ee][Rr].*SJLabs-SJPhone/1.0|"
+    "[Cc][Aa][Nn][Cc][Ee][Ll].*[Uu][Ss][Ee][Rr]-[Aa][Gg][Ee][Nn][Tt].*RTC/1.2"
+    ".*[Ss][Ee][Rr][Vv][Ee][Rr].*SJLabs-SJPhone/1.0|"
+    "[Bb][Yy][Ee].*[Uu][Ss][Ee][Rr]-[Aa][Gg][Ee][Nn][Tt].*RTC/1.2";
+
+regex_t gt_regex;
+
+bool transport_spam_filter(std::string_view text) {
+    if (!gi_spam_filter) {
+        LOG("\t\tno need to check spam!\n");
+        return false;
+    }
+    if (regexec(&gt_regex, std::string(text).c_str(), 0, nullptr, 0) != 0)
+        return false;
+    LOG("\t\tmsg match spam pattern!\n");
+    return true;
+}
+
+void phone_keepalive(phone& ph) { ph.last_activity = platform::now(); }
+
+} // namespace
+
+void transport_send(ksock& sock) {
+    const auto queued = klist_pop(sock.send_queue);
+    const ssize_t sent = TEMP_FAILURE_RETRY(sendto(sock.fd.get(), queued->data.data(), queued->data.size(), 0,
+                                                   as_sockaddr(queued->address), queued->address_length));
+    if (sent < 0) {
+        if (errno != EAGAIN)
+            LOG("\n\tsend error:%s\n", strerror(errno));
+        return;
+    }
+    LOG("\n\tsend %d bytes\n", static_cast<int>(sent));
+    if (!gi_is_stun)
+        phone_keepalive(phone_of(sock));
+}
+
+void transport_recv(ksock& sock) {
+    sockaddr_in source{};
+    socklen_t length = sizeof source;
+    const ssize_t size = TEMP_FAILURE_RETRY(recvfrom(sock.fd.get(), gs_buffer.data(), gs_buffer.size(),
+                                                     MSG_DONTWAIT, as_sockaddr(source), &length));
+    if (size < 0) {
+        if (errno != EAGAIN)
+            LOG("\n\trecv error:%s\n", strerror(errno));
+        return;
+    }
+    LOG("\n\trecv %d bytes from:%s:%d\n", static_cast<int>(size), dotted(source.sin_addr).c_str(),
+        ntohs(source.sin_port));
+    transport_handle(phone_of(sock), {gs_buffer.data(), static_cast<size_t>(size)});
+}
+
+void transport_error(ksock&) {}
+
+void transport_handle(phone& ph, std::string_view datagram) {
+    const std::string_view text = platform::before(datagram, '\0');
+    if (transport_spam_filter(text)) {
+        LOG("\t\tmessage filtered by spam filter!\n");
+        return;
+    }
+    phone_keepalive(ph);
+
+    LOG("\n\tRAW packet=\n%s\n", loggable(text).c_str());
+    sip_message message = osip_message_parse(text);
+    if (!message)
+        return;
+    if (transport_resend_filter(ph, *message))
+        LOG("\t\tresend message filtered!\n");
+    else if (transport_rerecv_filter(ph, *message))
+        LOG("\t\trerecv message filtered!\n");
+    else
+        transaction_receive(ph.osip, std::move(message));
+}
+
+void transport_start_spam_filter() {
+    // Anchored, it takes one pass over a datagram instead of one from each place where a match might begin.
+    const std::string pattern = "^.*(" + std::string(gs_spam_pattern) + ")";
+    if (gi_spam_filter && regcomp(&gt_regex, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+        LOG("\t\tcompile spam pattern error");
+        gi_spam_filter = false;
+    }
+}
+
+} // namespace quorin
