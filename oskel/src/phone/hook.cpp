@@ -15,12 +15,12 @@
 
 namespace oskel {
 
+namespace {
+
 extern const event_table<hook_device> hook_idle_state;
 extern const event_table<hook_device> off_hook_state;
 extern const event_table<hook_device> speaker_handfree_state;
 extern const event_table<hook_device> headset_handfree_state;
-
-namespace {
 
 constexpr std::string_view hook_switch = "/dev/hookflash";
 constexpr char handset_lifted = 'R';
@@ -169,6 +169,11 @@ constexpr event_entry<hook_device> headset_handfree_rows[] = {
     {"HeadSetUnPlug", run<handle_headset_key_in_headset_handfree_state>},
 };
 
+const event_table<hook_device> hook_idle_state = idle_rows;
+const event_table<hook_device> off_hook_state = off_hook_rows;
+const event_table<hook_device> speaker_handfree_state = speaker_handfree_rows;
+const event_table<hook_device> headset_handfree_state = headset_handfree_rows;
+
 void process_hookflash(hook_device& machine, char report) {
     if (report == handset_put_down) {
         dlog(0, "HOOK DOWN \n");
@@ -198,11 +203,6 @@ void hook_callback(hook_device& machine, int mask, int fd) {
 }
 
 } // namespace
-
-const event_table<hook_device> hook_idle_state = idle_rows;
-const event_table<hook_device> off_hook_state = off_hook_rows;
-const event_table<hook_device> speaker_handfree_state = speaker_handfree_rows;
-const event_table<hook_device> headset_handfree_state = headset_handfree_rows;
 
 std::unique_ptr<hook_device> hook;
 

@@ -51,6 +51,7 @@ struct oskel_app : ui_client {
     uint32_t pending_bits = 0; // the lines that have a call pending
     int chosen_line = 0;       // the line that numbers are dialled on; 0 for none
     int incoming_line = 0;     // has a waiting call, which the next lift of the handset takes; 0 for none
+    bool waiting_call_shown = false; // the call screen is that call's
 
     int missed_calls = 0;
     std::array<int, 2> missed_calls_of_line{};

@@ -53,7 +53,9 @@ void end_pending_calls(oskel_app& phone) {
     stop_reminding();
     phone.status_text.clear();
     ui_client_emit_event(phone, "OnNoPend");
-    if (music_playing())
+
+    // The agent has nothing more to say of a waiting call that was given up.
+    if (music_playing() || (phone.waiting_call_shown && hook_in_idle()))
         ui_client_emit_event(phone, "OnIdle");
 }
 
@@ -79,9 +81,12 @@ void handle_login_status(oskel_app& phone, std::string_view account) {
 }
 
 void handle_logout_status(oskel_app& phone, std::string_view account) {
-    // The bare report is also the greeting of an agent that has just started, perhaps with new settings.
-    if (account.empty())
+    // The bare report never comes in a call. It is also the greeting of an agent that has just started,
+    // perhaps with new settings.
+    if (account.empty()) {
         mul_svr = is_mul_svr();
+        ui_client_emit_event(phone, "OnAgentWithoutCall");
+    }
 
     if (!mul_svr) {
         log_all_out(phone);

@@ -84,4 +84,18 @@ void play_busy_tone(oskel_app& phone) {
     enter_call_end(phone, next_pass, "EndCall");
 }
 
+void end_lost_call(oskel_app& phone) {
+    phone.pending_bits = 0;
+    phone.incoming_line = 0;
+    stop_indication();
+    dsp_stop_music();
+    if (hook_in_idle()) {
+        hold_led_blinking(false);
+        call_drop(phone);
+    } else {
+        display_text(phone, "CALL END");
+        play_busy_tone(phone);
+    }
+}
+
 } // namespace oskel

@@ -102,6 +102,11 @@ void dialing_no_input(oskel_app& phone) {
     call_drop(phone);
 }
 
+void end_lost_held_call(oskel_app& phone) {
+    if (phone.holding)
+        end_lost_call(phone);
+}
+
 constexpr auto dialing_hook_off = take_up_number;
 
 // A dial-out takes the line hands-free by itself, and pressing the same key after it would hang up.
@@ -185,6 +190,7 @@ constexpr screen_row dialing_rows[] = {
     {"HookOff", run<dialing_hook_off>},
     {"OnDisplay", run<display_text>},
     {"HookFlash", run<handle_hook_flash>},
+    {"OnAgentWithoutCall", run<end_lost_held_call>},
 };
 
 constexpr screen_row star_cmd_rows[] = {

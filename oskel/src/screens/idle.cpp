@@ -156,6 +156,7 @@ std::string idle_display_buf(oskel_app& phone) {
 
 void call_drop(oskel_app& phone) {
     choose_line(phone, 0);
+    phone.waiting_call_shown = false;
     speaker_led(false);
     change_channel(phone, ui_channel::idle);
     msg_led_blinking(msg_led_mode::ringing_off);

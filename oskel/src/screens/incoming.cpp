@@ -63,6 +63,7 @@ void wait_for_answer(oskel_app& phone, std::string_view number) {
 void handle_incoming_call(oskel_app& phone, std::string_view caller) {
     const party given = get_callinfo(caller);
     start_incoming_screen(phone, given.number);
+    phone.waiting_call_shown = false;
 
     const line_number call = split_line_prefix(given.number);
     if (mul_svr && is_line(call.line)) {
@@ -79,6 +80,7 @@ void handle_incoming_call(oskel_app& phone, std::string_view caller) {
 void handle_pending_incoming_call(oskel_app& phone, std::string_view call) {
     const auto [line, number] = split_line_prefix(call);
     start_incoming_screen(phone, number);
+    phone.waiting_call_shown = true;
     if (mul_svr)
         show_line_of_call(phone, line, "INCOMING");
     show_number(phone, number);
