@@ -195,7 +195,7 @@ TEST_F(dialling, a_programmable_key_dials_commands_or_opens_a_page) {
     hang_up();
 
     press(key::f2);
-    EXPECT_THAT(web.take(), ElementsAre(testing::StartsWith("GET /pages/own.xml ")));
+    EXPECT_THAT(web.take(), ElementsAre("GET /pages/own.xml"));
 }
 
 TEST_F(dialling, another_program_dials_through_the_fifo) {

@@ -116,14 +116,14 @@ TEST_F(idle, its_keys_open_the_pages) {
     };
     for (const auto& [pressed, page] : cases) {
         ui.press(pressed, 0);
-        EXPECT_THAT(web.take(), ElementsAre(testing::StartsWith("GET /pages/oskel/" + page + ".xml ")));
+        EXPECT_THAT(web.take(), ElementsAre("GET /pages/oskel/" + page + ".xml"));
     }
 }
 
 struct call_list : telephone {
     std::string posted(std::string_view report) {
         agent(report);
-        const std::string request = web.take().at(0);
+        const std::string request = web.take_whole().at(0);
         return std::string(platform::trim(request.substr(request.find("\r\n\r\n"))));
     }
 };
@@ -131,7 +131,7 @@ struct call_list : telephone {
 TEST_F(call_list, every_call_is_posted) {
     start();
     agent(R"(CDR I 555 "Bob "/B"/" 100 20)");
-    EXPECT_THAT(web.take(),
+    EXPECT_THAT(web.take_whole(),
                 ElementsAre("POST /oskel/calllist_add.xml HTTP/1.0\r\n"
                             "Content-type: application/x-www-form-urlencoded\r\n"
                             "Content-length: 61\r\n\r\n"
@@ -140,7 +140,7 @@ TEST_F(call_list, every_call_is_posted) {
     EXPECT_EQ(posted("CDR I <<unknown>> \"x\""),
               "number=&name=x&time=1700000000&duration=0&type=missed_call");
 
-    web.stop();
+    setenv("PHONE_HTTP_PORT", "81", 1); // nobody listens there
     agent(missed_call);
     EXPECT_EQ(text(), "2 CALLS MISSED");
 }

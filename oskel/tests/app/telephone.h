@@ -6,8 +6,9 @@
 #include <gmock/gmock.h>
 
 #include "fixture/device_nodes.h"
-#include "fixture/local_server.h"
+#include "fixture/mdb_server.h"
 #include "fixture/ui_server.h"
+#include "fixture/web_server.h"
 #include "support/network.h"
 
 namespace fixture {
@@ -84,8 +85,8 @@ protected:
     dsp_node dsp;
     gpio_node gpio;
     mpd_fifo mpd;
-    local_server mdb = local_server::mdb();
-    local_server web = local_server::web();
+    mdb_server mdb;
+    web_server web;
 
 private:
     void read_display();

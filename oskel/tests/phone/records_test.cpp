@@ -4,7 +4,8 @@
 
 #include <gmock/gmock.h>
 
-#include "fixture/local_server.h"
+#include "fixture/mdb_server.h"
+#include "fixture/web_server.h"
 #include "phone/call_records.h"
 #include "phone/mdb.h"
 #include "phone/phonebook.h"
@@ -15,8 +16,8 @@
 namespace oskel {
 namespace {
 
-using fixture::local_server;
 using fixture::mdb_record;
+using fixture::mdb_server;
 using testing::ElementsAre;
 
 std::string repeated(std::string_view text, int count) {
@@ -39,7 +40,7 @@ TEST(call_record, the_name_gives_way_to_the_time_the_duration_and_the_type) {
 }
 
 struct database : testing::Test, fixture::world {
-    local_server mdb = local_server::mdb();
+    mdb_server mdb;
 };
 
 TEST_F(database, requests_are_single_lines) {
@@ -86,11 +87,11 @@ TEST_F(database, a_record_is_taken_as_far_as_it_came_and_fits) {
 
 TEST(phonebook, the_web_server_knows_names_too) {
     const support::private_network network;
-    local_server web = local_server::web();
-    web.will_reply({"HTTP/1.0 200 OK\n\nRobert   \nrest", "HTTP/1.0 404 Not Found\n"});
+    fixture::web_server web;
+    web.answer("/name.xml", "HTTP/1.0 200 OK\n\nRobert   \nrest");
     EXPECT_EQ(phonebook_get_name_by_number("/name.xml", "*5"), "Robert ");
-    EXPECT_THAT(web.take().at(0), testing::EndsWith("Content-length: 11\r\n\r\nnumber=%2A5\r\n\r\n"));
-    EXPECT_EQ(phonebook_get_name_by_number("/name.xml", "6"), std::nullopt);
+    EXPECT_THAT(web.take(), ElementsAre("POST /name.xml number=%2A5\r\n\r\n"));
+    EXPECT_EQ(phonebook_get_name_by_number("/missing.xml", "6"), std::nullopt);
 }
 
 struct registry : testing::Test, fixture::world {
