@@ -69,6 +69,11 @@ std::string_view word_of(mxml_node_t* node) {
     return mxmlGetType(node) == MXML_TEXT ? platform::or_empty(mxmlGetText(node, nullptr)) : "";
 }
 
+bool begins_with_declaration(std::string_view text) {
+    constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+    return text.substr(text.starts_with(byte_order_mark) ? byte_order_mark.size() : 0).starts_with("<?xml");
+}
+
 // The library takes a top-level tag that breaks off for an empty element.
 bool ends_inside_tag(std::string_view text) {
     const size_t bracket = text.find_last_of("<>");
@@ -78,10 +83,13 @@ bool ends_inside_tag(std::string_view text) {
 } // namespace
 
 shared_node mxmltree_parse(const std::string& text, page_origin origin) {
-    if (ends_inside_tag(platform::before(text, '\0')))
+    if (!begins_with_declaration(text) || ends_inside_tag(platform::before(text, '\0')))
         return nullptr;
-    shared_node root(mxmlLoadString(nullptr, text.c_str(), MXML_TEXT_CALLBACK), mxmlDelete);
-    if (!root || !platform::or_empty(mxmlGetElement(root.get())).starts_with("?xml") || is_simple_node(*root))
+
+    // The library leaks whatever follows the end of the root, and lets "</?xml?>" end a declaration. So the
+    // root is one of ours, with a name that no document can spell.
+    shared_node root(mxmlNewElement(nullptr, "?xml \x01?"), mxmlDelete);
+    if (!mxmlLoadString(root.get(), text.c_str(), MXML_TEXT_CALLBACK) || is_simple_node(*root))
         return nullptr;
     if (origin == page_origin::local)
         mxmlSetUserData(root.get(), root.get());

@@ -41,8 +41,8 @@ enum class node_kind {
     other,   // a comment, say
 };
 
-// The root, which is the XML declaration. Empty unless the text is well formed and has a declaration and an
-// element. A NUL ends the text.
+// The root, which stands for the XML declaration. Empty unless the text is well formed and has a declaration
+// and an element. A NUL ends the text.
 shared_node mxmltree_parse(const std::string& text, page_origin origin);
 
 // The same for a document that comes from `next_character`, up to EOF, when there is such a source.

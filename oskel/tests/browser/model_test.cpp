@@ -82,6 +82,8 @@ TEST(mxmltree, only_a_whole_document_with_a_declaration_and_an_element_loads) {
                                  "<menu", "<a></b>", "<a>x & y</a>", "<a>\xff</a>"})
         EXPECT_FALSE(document(elements)) << elements;
     EXPECT_FALSE(mxmltree_parse("<menu><item/></menu>", page_origin::local));
+    EXPECT_FALSE(mxmltree_parse("<?xml?></?xml?>leaked <menu/>", page_origin::local));
+    EXPECT_TRUE(mxmltree_parse("\xef\xbb\xbf<?xml version='1.0'?><menu/>", page_origin::local));
     EXPECT_FALSE(mxmltree_parse("", page_origin::local));
 }
 
