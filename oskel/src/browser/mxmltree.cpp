@@ -80,10 +80,17 @@ bool ends_inside_tag(std::string_view text) {
     return bracket != std::string_view::npos && text[bracket] == '<';
 }
 
+// These two bytes are never UTF-8. Wherever they stand, the library would switch to UTF-16 and could read on
+// past the end of the text.
+bool has_utf16_mark(std::string_view text) {
+    return text.find_first_of("\xfe\xff") != std::string_view::npos;
+}
+
 } // namespace
 
 shared_node mxmltree_parse(const std::string& text, page_origin origin) {
-    if (!begins_with_declaration(text) || ends_inside_tag(platform::before(text, '\0')))
+    const std::string_view document = platform::before(text, '\0');
+    if (!begins_with_declaration(document) || ends_inside_tag(document) || has_utf16_mark(document))
         return nullptr;
 
     // The library leaks whatever follows the end of the root, and lets "</?xml?>" end a declaration. So the

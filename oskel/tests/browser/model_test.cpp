@@ -84,6 +84,7 @@ TEST(mxmltree, only_a_whole_document_with_a_declaration_and_an_element_loads) {
     EXPECT_FALSE(mxmltree_parse("<menu><item/></menu>", page_origin::local));
     EXPECT_FALSE(mxmltree_parse("<?xml?></?xml?>leaked <menu/>", page_origin::local));
     EXPECT_TRUE(mxmltree_parse("\xef\xbb\xbf<?xml version='1.0'?><menu/>", page_origin::local));
+    EXPECT_FALSE(document("<a/>\xfe\xffwx")) << "read as UTF-16, a text can hide its end";
     EXPECT_FALSE(mxmltree_parse("", page_origin::local));
 }
 
