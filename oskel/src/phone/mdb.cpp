@@ -31,10 +31,11 @@ platform::unique_fd mdb_connect() {
 }
 
 // The request is the words and, where it has any, its data: all with blanks between them, as one line.
-std::optional<std::string> ask(words head, std::optional<std::string_view> data, size_t reply_limit) {
+// Returns the connection for the reply, which is empty when the request did not go out.
+platform::unique_fd send_request(words head, std::optional<std::string_view> data = std::nullopt) {
     if (!std::ranges::all_of(head, is_word)) {
         logfail(0);
-        return std::nullopt;
+        return {};
     }
     std::string request;
     for (const auto word : head)
@@ -43,23 +44,25 @@ std::optional<std::string> ask(words head, std::optional<std::string_view> data,
         request.append(*data).append(" ");
     request.back() = '\n';
 
-    const platform::unique_fd fd = mdb_connect();
-    if (!fd)
-        return std::nullopt;
-    auto reply = send_whole(fd.get(), request) ? receive_data(fd.get(), reply_limit) : std::nullopt;
-    if (!reply)
+    platform::unique_fd fd = mdb_connect();
+    if (fd && !send_whole(fd.get(), request)) {
         logsyserr(0);
-    return reply;
+        fd.reset();
+    }
+    return fd;
 }
 
-bool ask_for_ack(words head, std::optional<std::string_view> data = std::nullopt) {
-    const bool acknowledged = ask(head, data, 1) == "0";
+bool receive_ack(const platform::unique_fd& fd) {
+    const bool acknowledged = fd && receive_data(fd.get(), 1) == "0";
     if (!acknowledged)
         logfail(0);
     return acknowledged;
 }
 
-std::optional<std::string> ask_for_data(words head) { return ask(head, std::nullopt, max_reply_size); }
+std::optional<std::string> ask_for_data(words head) {
+    const platform::unique_fd fd = send_request(head);
+    return fd ? receive_data(fd.get(), max_reply_size) : std::nullopt;
+}
 
 // A negative number is the daemon's "none", and so is a reply that is no number at all.
 std::optional<int> ask_for_number(words head) {
@@ -80,15 +83,20 @@ bool mdb_is_enable() {
 }
 
 bool mdb_create(std::string_view table, std::string_view description) {
-    return description.find('\n') == std::string_view::npos && ask_for_ack({table, "c"}, description);
+    return description.find('\n') == std::string_view::npos &&
+           receive_ack(send_request({table, "c"}, description));
 }
 
-bool mdb_add(std::string_view table, std::string_view data) { return ask_for_ack({table, "a"}, data); }
+bool mdb_add(std::string_view table, std::string_view data) {
+    return receive_ack(send_request({table, "a"}, data));
+}
 
-bool mdb_delete(std::string_view table, int index) { return ask_for_ack({table, "d", to_string(index)}); }
+bool mdb_delete(std::string_view table, int index) {
+    return receive_ack(send_request({table, "d", to_string(index)}));
+}
 
 bool mdb_update(std::string_view table, int index, std::string_view data) {
-    return ask_for_ack({table, "u", to_string(index)}, data);
+    return receive_ack(send_request({table, "u", to_string(index)}, data));
 }
 
 std::optional<int> mdb_search(std::string_view table, std::string_view field, std::string_view value) {
