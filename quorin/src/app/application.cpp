@@ -2,10 +2,14 @@
 
 #include "app/config.h"
 #include "app/phone_start.h"
+#include "app/relay_selection.h"
 #include "line/tables.h"
 #include "model/ui.h"
+#include "net/ciphers.h"
 #include "platform/paths.h"
+#include "platform/syscfg.h"
 #include "sip/callbacks.h"
+#include "sip/nat.h"
 #include "sip/transport.h"
 
 namespace quorin {
@@ -15,6 +19,30 @@ constexpr seconds address_pause{2};
 
 // Of two time-outs, where -1 is for ever.
 int sooner(int a, int b) { return a < 0 || (b >= 0 && b < a) ? b : a; }
+
+// From the store unless the environment has it: a key on the command line would show in the list of
+// processes.
+bool read_fast_crypt_key() {
+    const std::string name = "SIP_FAST_CRYPT_KEY";
+    auto text = getcfg(name);
+    if (!text)
+        text = platform::getsyscfg(name);
+    const auto key = text ? parse_fast_key(*text) : fast_crypt_key;
+    if (key)
+        set_crypto_key(*key);
+    else
+        LOG("\t\t%s must be 32 hexadecimal digits\n", name.c_str());
+    return key.has_value();
+}
+
+bool open_relay(phone& ph, const cmd_config& config) {
+    if (!config.relay_server)
+        return true;
+    ph.relay = select_relay_server(
+        *config.relay_server, static_cast<uint16_t>(config.relay_port),
+        {.user = config.relay_user, .password = config.relay_passwd, .encrypt = config.relay_encrypt});
+    return ph.relay.has_value();
+}
 
 bool find_address(phone& ph) {
     for (address_result result{}; (result = phone_set_addr(ph)) != address_result::found;) {
@@ -65,6 +93,8 @@ bool app_init(app& application, const cmd_config& config) {
         LOG("\t\tresolver start error!\n");
         return false;
     }
+    if (!read_fast_crypt_key() || !open_relay(ph, config))
+        return false;
     const bool has_keys = gi_syscfg_type != config_source::command_line;
     if (!(has_keys ? phone_set_config_from_syscfg(ph) : phone_set_config(ph, config))) {
         LOG("\t\tapp init error!\n");

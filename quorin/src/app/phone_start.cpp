@@ -1,14 +1,13 @@
 #include "app/phone_start.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "line/ui_link.h"
-#include "media/gateway_link.h"
 #include "model/app.h"
 #include "platform/text.h"
-#include "sip/registration.h"
-#include "sip/subscription.h"
 #include "sip/transport.h"
 
 namespace quorin {
@@ -56,6 +55,14 @@ unique_fd open_sip_socket(const phone& ph) {
     return fd;
 }
 
+// The tunnel's socket, under a descriptor of its own for the registry to own. Others reach us at the relay.
+unique_fd share_relay_socket(phone& ph, relay& tunnel) {
+    ph.local_addr = relay_getsockname(tunnel).value_or(ph.local_addr);
+    ph.local_port = ntohs(ph.local_addr.sin_port);
+    ph.client = platform::format("%s:%d", dotted(ph.local_addr.sin_addr).c_str(), ph.local_port);
+    return unique_fd(fcntl(relay_socket_no(tunnel), F_DUPFD_CLOEXEC, 0));
+}
+
 } // namespace
 
 address_result phone_set_addr(phone& ph) {
@@ -83,7 +90,7 @@ address_result phone_set_addr(phone& ph) {
 }
 
 bool phone_create_socket(phone& ph) {
-    unique_fd fd = open_sip_socket(ph);
+    unique_fd fd = ph.relay ? share_relay_socket(ph, *ph.relay) : open_sip_socket(ph);
     if (!fd)
         return false;
     if (gi_tos != 0)
@@ -93,15 +100,6 @@ bool phone_create_socket(phone& ph) {
     for (group& grp : ph.groups)
         group_connect_ui(grp);
     return true;
-}
-
-void phone_set_timer(phone& ph) {
-    for (group& grp : ph.groups) {
-        group_connect_mg(grp);
-        group_register(grp);
-        if (ph.mwi)
-            group_subscriber(grp);
-    }
 }
 
 } // namespace quorin

@@ -13,7 +13,4 @@ address_result phone_set_addr(phone& ph);
 // Opens the SIP socket, and then every line's link to its user interface.
 bool phone_create_socket(phone& ph);
 
-// Arms the first timers.
-void phone_set_timer(phone& ph);
-
 } // namespace quorin

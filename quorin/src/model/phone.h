@@ -3,6 +3,8 @@
 
 #include "model/group.h"
 #include "model/kept_message.h"
+#include "net/relay.h"
+#include "net/stun.h"
 
 namespace quorin {
 
@@ -29,6 +31,10 @@ struct phone : obj_head {
     sockaddr_in server_addr{};
     int sip_fd = -1;
     instant last_activity = platform::now();
+
+    std::optional<quorin::relay> relay;                 // with one, every datagram goes through it
+    std::optional<stun_transaction_id> stun_request_id; // of the last Binding Request
+    bool g_stun_ok = false; // the STUN server has answered, and the groups have started
 
     klist<resend_msg> resend_msgs; // the newest first, in both
     klist<rerecv_msg> rerecv_msgs;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/text.h"
+#include "sip/disguise.h"
+#include "sip/nat.h"
 #include "sip/retransmission.h"
 #include "stack/message.h"
 
@@ -35,14 +37,35 @@ bool transport_spam_filter(std::string_view text) {
     return true;
 }
 
-void phone_keepalive(phone& ph) { ph.last_activity = platform::now(); }
+// The relay's outcome as a socket call would give it.
+ssize_t socket_result(const relay& tunnel, std::optional<size_t> size) {
+    errno = relay_get_last_error(tunnel);
+    return size ? static_cast<ssize_t>(*size) : -1;
+}
+
+ssize_t send_datagram(ksock& sock, send_buf& queued) {
+    phone& ph = phone_of(sock);
+    const auto& destination = reinterpret_cast<const sockaddr_in&>(queued.address);
+    if (ph.relay)
+        return socket_result(*ph.relay, relay_sendto(*ph.relay, queued.data, MSG_DONTWAIT, destination));
+    transport_encipher(ph, queued.data);
+    return TEMP_FAILURE_RETRY(sendto(sock.fd.get(), queued.data.data(), queued.data.size(), 0,
+                                     as_sockaddr(destination), sizeof destination));
+}
+
+// Into gs_buffer.
+ssize_t receive_datagram(ksock& sock, sockaddr_in& source) {
+    if (auto& tunnel = phone_of(sock).relay)
+        return socket_result(*tunnel, relay_recvfrom(*tunnel, gs_buffer, MSG_DONTWAIT, &source));
+    socklen_t length = sizeof source;
+    return TEMP_FAILURE_RETRY(recvfrom(sock.fd.get(), gs_buffer.data(), gs_buffer.size(), MSG_DONTWAIT,
+                                       as_sockaddr(source), &length));
+}
 
 } // namespace
 
 void transport_send(ksock& sock) {
-    const auto queued = klist_pop(sock.send_queue);
-    const ssize_t sent = TEMP_FAILURE_RETRY(sendto(sock.fd.get(), queued->data.data(), queued->data.size(), 0,
-                                                   as_sockaddr(queued->address), queued->address_length));
+    const ssize_t sent = send_datagram(sock, *klist_pop(sock.send_queue));
     if (sent < 0) {
         if (errno != EAGAIN)
             LOG("\n\tsend error:%s\n", strerror(errno));
@@ -55,9 +78,7 @@ void transport_send(ksock& sock) {
 
 void transport_recv(ksock& sock) {
     sockaddr_in source{};
-    socklen_t length = sizeof source;
-    const ssize_t size = TEMP_FAILURE_RETRY(recvfrom(sock.fd.get(), gs_buffer.data(), gs_buffer.size(),
-                                                     MSG_DONTWAIT, as_sockaddr(source), &length));
+    const ssize_t size = receive_datagram(sock, source);
     if (size < 0) {
         if (errno != EAGAIN)
             LOG("\n\trecv error:%s\n", strerror(errno));
@@ -65,7 +86,9 @@ void transport_recv(ksock& sock) {
     }
     LOG("\n\trecv %d bytes from:%s:%d\n", static_cast<int>(size), dotted(source.sin_addr).c_str(),
         ntohs(source.sin_port));
-    transport_handle(phone_of(sock), {gs_buffer.data(), static_cast<size_t>(size)});
+    phone& ph = phone_of(sock);
+    if (const auto datagram = transport_decipher(ph, std::span(gs_buffer).first(static_cast<size_t>(size))))
+        transport_handle(ph, *datagram);
 }
 
 void transport_error(ksock&) {}
@@ -77,6 +100,10 @@ void transport_handle(phone& ph, std::string_view datagram) {
         return;
     }
     phone_keepalive(ph);
+    if (transport_stun_filter(ph, datagram)) {
+        LOG("\t\trecv stun msg filtered!\n");
+        return;
+    }
 
     LOG("\n\tRAW packet=\n%s\n", loggable(text).c_str());
     sip_message message = osip_message_parse(text);
