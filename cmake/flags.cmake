@@ -14,8 +14,8 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Os -D_FORTIFY_SOURCE=2 -fstack-protector-strong -f
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Wl,--gc-sections,--as-needed,-z,relro,-z,now")
 set(CMAKE_CXX_FLAGS_DEBUG "-g1 -D_GLIBCXX_ASSERTIONS")
 
-# The crash reports walk frame pointers. The log names source files from the project's root.
-add_compile_options(-Wall -Wextra -Wshadow -Wformat=2 -Werror -fno-omit-frame-pointer
+# Back traces walk frame pointers, or on ARM the unwind tables. The log names source files from the project's root.
+add_compile_options(-Wall -Wextra -Wshadow -Wformat=2 -Werror -fno-omit-frame-pointer -funwind-tables
                     -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 if(PHONE_SANITIZE)

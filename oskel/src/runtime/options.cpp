@@ -116,7 +116,7 @@ parsed parse_long_option(command_line& line, std::string_view text) {
         return use_option(*option, after(text, '='));
     if (!line.rest.empty() && !looks_like_option(line.rest.front()))
         return use_option(*option, line.take());
-    fprintf(stderr, "option \"%s\" require an argument\n", name.c_str());
+    fprintf(stderr, "option \"%s\" require an argument\n", ("--" + name).c_str());
     return parsed::error;
 }
 

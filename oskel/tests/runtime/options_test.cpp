@@ -87,8 +87,8 @@ TEST_F(options, named_files_take_the_place_of_the_usual_ones) {
 
 TEST_F(options, errors_of_the_command_line) {
     const std::pair<std::vector<const char*>, const char*> cases[] = {
-        {{"--name"}, "option \"name\" require an argument\n"},
-        {{"--name", "-q"}, "option \"name\" require an argument\n"},
+        {{"--name"}, "option \"--name\" require an argument\n"},
+        {{"--name", "-q"}, "option \"--name\" require an argument\n"},
         {{"-n"}, "option \"-n\" require an argument\n"},
         {{"-nq", "x"}, "option \"-n\" require an argument\n"},
         {{"--port=3x"}, "FAILED"},
