@@ -1,5 +1,7 @@
 // The library is given only the start line and the headers. With a body it would fail the whole message for
 // a wrong length or a bad multipart, and leak on a part with two types.
+#include <algorithm>
+
 #include "core/log.h"
 #include "platform/text.h"
 #include "stack/message.h"
@@ -35,6 +37,34 @@ std::string take_header(std::string_view& text) {
     return header;
 }
 
+// Up to the next comma that is not within quotes.
+std::string_view take_parameter(std::string_view& text) {
+    size_t length = 0;
+    for (bool quoted = false; length < text.size() && (quoted || text[length] != ','); ++length)
+        quoted = quoted != (text[length] == '"');
+    const std::string_view parameter = trim(text.substr(0, length));
+    text = tail(text, length + 1);
+    return parameter;
+}
+
+// Some servers leave the quotes out, and the library then drops the whole challenge.
+std::string quoted_challenge(std::string_view challenge) {
+    constexpr std::string_view quoted_names[] = {"realm", "domain", "nonce", "opaque", "qop"};
+    std::string text(challenge.substr(0, challenge.find_first_of(" \t")));
+    challenge.remove_prefix(text.size());
+    for (const char* separator = " "; !challenge.empty(); separator = ", ") {
+        const std::string_view parameter = take_parameter(challenge);
+        const std::string_view name = trim(before(parameter, '='));
+        const std::string_view value = trim(after(parameter, '='));
+        const auto is_name = [name](std::string_view other) { return equals_nocase(name, other); };
+        if (std::ranges::any_of(quoted_names, is_name) && !value.starts_with('"'))
+            text.append(separator).append(name).append("=\"").append(value).append("\"");
+        else if (!parameter.empty())
+            text.append(separator).append(parameter);
+    }
+    return text;
+}
+
 struct message_parts {
     std::string head; // as the library can take it
     std::optional<int> content_length;
@@ -52,6 +82,8 @@ message_parts split_message(std::string_view text) {
             parts.content_length = platform::to_int(value);
         else if (equals_nocase(name, "alert-info") && value.find('<') == std::string_view::npos)
             parts.head.append("Alert-Info: <").append(value).append(">\r\n"); // or the library drops it
+        else if (equals_nocase(name, "www-authenticate") || equals_nocase(name, "proxy-authenticate"))
+            parts.head.append(name).append(": ").append(quoted_challenge(value)).append("\r\n");
         else
             parts.head.append(header).append("\r\n");
     }
