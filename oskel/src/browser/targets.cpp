@@ -60,7 +60,8 @@ bool unix_dgram_send_msg(std::string_view path, std::string_view message) {
 } // namespace
 
 bool browser_send_msg(page_origin sender, std::string_view target, std::string_view message) {
-    const bool stream = starts_with_nocase(target, "STREAM") || starts_with_nocase(target, "TCP");
+    // No more than five letters of the kind count.
+    const bool stream = starts_with_nocase(target, "STREA") || starts_with_nocase(target, "TCP");
     const bool datagram = starts_with_nocase(target, "DGRAM") || starts_with_nocase(target, "UDP");
     const auto url = httpcParseURL(platform::after(target, ':'));
     if (target.size() > max_target_length || !(stream || datagram) || !url)

@@ -47,11 +47,13 @@ TEST_F(actions, send_reaches_every_kind_of_target) {
                    "<send path='TCP:127.0.0.1:80'>x</send><send path='UDP:/tmp/nobody'>x</send>"
                    "<send path='udp:localhost:7000'>x</send><send path='udp:127.0.0.2:7000'>c</send>"
                    "<send path='Stream:/tmp/s'>d</send><send path='TCP:127.0.0.1:7000'>e</send>"
+                   "<send path='strea:/tmp/s'>f</send>"
                    "<display>done</display>"),
               texts{"T:done"});
     EXPECT_EQ(received(datagrams), "a\n;" + repeated("b", 63) + ";");
     EXPECT_EQ(udp.receive(seconds(20)), "c");
     EXPECT_EQ(accepted(stream), "d;");
+    EXPECT_EQ(accepted(stream), "f;");
     EXPECT_EQ(accepted(tcp), "e;");
 }
 
