@@ -60,10 +60,9 @@ std::optional<sockaddr_in> ask_address(int fd, unsigned long request, ifreq entr
 }
 
 std::optional<ifi_info> describe(int fd, const ifreq& entry, unsigned options) {
-    ifi_info interface {
-        .name = entry.ifr_name, .flags = 0, .address = address_in(entry), .broadcast_address = {},
-        .destination_address = {}, .netmask = {}
-    };
+    ifi_info interface;
+    interface.name = entry.ifr_name;
+    interface.address = address_in(entry);
     ifreq flags = entry;
     if (ioctl(fd, SIOCGIFFLAGS, &flags) == 0)
         interface.flags = static_cast<uint16_t>(flags.ifr_flags);

@@ -26,16 +26,14 @@ bool serve_socks(int timeout) {
     return true;
 }
 
-} // namespace
-
-void app_turn(std::optional<milliseconds> longest_wait) {
+void app_turn() {
     if (!serve_socks(0))
         return;
-    int timeout = timer_check_timeout();
-    if (longest_wait && (timeout < 0 || timeout > longest_wait->count()))
-        timeout = static_cast<int>(longest_wait->count());
+    const int timeout = timer_check_timeout();
     serve_socks(quit_word ? 0 : timeout);
 }
+
+} // namespace
 
 int app_run() {
     while (!quit_word)

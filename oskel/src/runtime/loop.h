@@ -1,10 +1,6 @@
 // The main loop: ready descriptors and due timers, in turn.
 #pragma once
 
-#include <optional>
-
-#include "platform/clock.h"
-
 namespace oskel {
 
 // Takes turns until app_quit, and returns the low 8 bits of its code.
@@ -12,9 +8,6 @@ int app_run();
 
 // Ends the loop after the current turn.
 void app_quit(int code);
-
-// One turn. It waits until a descriptor is ready or a timer is due, but no longer than `longest_wait`.
-void app_turn(std::optional<platform::milliseconds> longest_wait = std::nullopt);
 
 // One pass without waiting. Returns the milliseconds to the next timer, or -1 when none is armed.
 int _app_schedule(); // NOLINT(bugprone-reserved-identifier)

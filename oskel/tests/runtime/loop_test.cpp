@@ -107,11 +107,10 @@ TEST(loop, sleeps_until_the_next_timer_and_returns_the_low_bits_of_the_quit_code
     EXPECT_EQ(app_run(), 5);
 }
 
-TEST(loop, a_bounded_turn_does_not_wait_for_a_later_timer) {
+TEST(loop, a_single_pass_does_not_wait_for_a_later_timer) {
     timer late(
         1h, +[] { FAIL(); }, "late");
     start_timer(late, once);
-    app_turn(1ms);
     EXPECT_GT(_app_schedule(), 3'500'000);
 }
 
