@@ -51,9 +51,12 @@ void line_keep_held(call& c, queue_end end) {
 std::unique_ptr<call> line_replace_call(call& old, std::unique_ptr<call> successor) {
     line& ln = line_of(old);
     successor->kind = old.kind;
-    if (call_is_current(old))
-        return std::exchange(ln.current_call, std::move(successor));
-    return klist_replace(ln.calls, old, std::move(successor));
+    if (!call_is_current(old))
+        return klist_replace(ln.calls, old, std::move(successor));
+    auto replaced = call_detach(old);
+    line_make_current(std::move(successor));
+    ln.current_call->kind = old.kind;
+    return replaced;
 }
 
 call* line_find_pending(const line& ln, call_kind kind) {

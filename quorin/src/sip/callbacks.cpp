@@ -1,5 +1,11 @@
 #include "sip/callbacks.h"
 
+#include "sip/call_events.h"
+#include "sip/call_senders.h"
+#include "sip/ct_session.h"
+#include "sip/incoming_invite.h"
+#include "sip/invite_responses.h"
+#include "sip/other_requests.h"
 #include "sip/register_responses.h"
 #include "sip/send.h"
 #include "sip/subscription.h"
@@ -14,6 +20,8 @@ void nict_status_2xx_received(transaction& trans, osip_message_t& response) {
         register_2xx_received(trans, response);
     else if (method == "SUBSCRIBE")
         subscribe_2xx_received(trans, response);
+    else if (method == "REFER")
+        refer_answered(trans, true);
 }
 
 void nict_status_4xx_received(transaction& trans, osip_message_t& response) {
@@ -22,6 +30,15 @@ void nict_status_4xx_received(transaction& trans, osip_message_t& response) {
         register_4xx_received(trans, response);
     else if (method == "SUBSCRIBE")
         subscribe_4xx_received(trans, response);
+    else if (method == "REFER")
+        refer_answered(trans, false);
+    else if (method == "BYE")
+        bye_4xx_received(trans, response);
+}
+
+void nict_status_err_received(transaction& trans, osip_message_t& response) {
+    if (cseq_method(response) == "REFER")
+        refer_answered(trans, false);
 }
 
 void kill_transaction(transaction& trans) {
@@ -32,12 +49,31 @@ void kill_transaction(transaction& trans) {
         register_ended(trans);
     else if (method == "SUBSCRIBE")
         subscribe_ended(trans);
+    else if (method == "INVITE")
+        invite_ended(trans);
+    else if (method == "REFER" && trans.is_client())
+        refer_answered(trans, false);
 }
 
 // The stack's other events go unheard: a REGISTER or a SUBSCRIBE sent to us is never answered.
 constexpr std::pair<osip_message_callback_type_t, sip_message_handler> message_handlers[] = {
     {OSIP_NICT_STATUS_2XX_RECEIVED, nict_status_2xx_received},
     {OSIP_NICT_STATUS_4XX_RECEIVED, nict_status_4xx_received},
+    {OSIP_NICT_STATUS_5XX_RECEIVED, nict_status_err_received},
+    {OSIP_NICT_STATUS_6XX_RECEIVED, nict_status_err_received},
+    {OSIP_ICT_STATUS_1XX_RECEIVED, ict_status_1xx_received},
+    {OSIP_ICT_STATUS_2XX_RECEIVED, ict_status_2xx_received},
+    {OSIP_ICT_STATUS_3XX_RECEIVED, ict_status_3xx_received},
+    {OSIP_ICT_STATUS_4XX_RECEIVED, ict_status_4xx_received},
+    {OSIP_ICT_STATUS_5XX_RECEIVED, ict_status_err_received},
+    {OSIP_ICT_STATUS_6XX_RECEIVED, ict_status_err_received},
+    {OSIP_IST_INVITE_RECEIVED, ist_invite_received},
+    {OSIP_NIST_CANCEL_RECEIVED, nist_cancel_received},
+    {OSIP_NIST_BYE_RECEIVED, nist_bye_received},
+    {OSIP_NIST_INFO_RECEIVED, nist_info_received},
+    {OSIP_NIST_OPTIONS_RECEIVED, nist_options_received},
+    {OSIP_NIST_NOTIFY_RECEIVED, nist_notify_received},
+    {OSIP_NIST_UNKNOWN_REQUEST_RECEIVED, nist_unknown_request_received},
 };
 
 } // namespace

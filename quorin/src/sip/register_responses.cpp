@@ -22,7 +22,6 @@ int refusals = 0; // 403s, of all accounts together
 
 bool uses_backups() { return (gi_backup_svr || gi_pmode == 2) && !gi_mul_svr; }
 bool user_logs_in() { return gi_pmode == 2 || gi_login_logout; }
-bool is_challenge(int status) { return status == 401 || status == 407; }
 
 contact* holder_of(transaction& trans) {
     alias* account = phone_search_alias_by_transaction(phone_of(trans), trans);
@@ -231,6 +230,14 @@ void register_2xx_received(transaction& trans, const osip_message_t& response) {
         return binding_registered(*binding, response);
     binding_left(*binding);
     group_ui_say(group_of(*binding), {.standard = {"logout"}, .new_ui = {build_register_state("LOGOUT")}});
+}
+
+void register_3xx_received(transaction& trans, const osip_message_t& response) {
+    contact* holder = holder_of(trans);
+    contact* named = holder ? get_contact_from_msg(response, alias_of(*holder)) : nullptr;
+    const auto* registrar = item_at<osip_contact_t>(response.contacts);
+    if (named && registrar && registrar->url && (response.status_code == 302 || response.status_code == 305))
+        alias_register_send(*named, to_text(*registrar->url));
 }
 
 void register_4xx_received(transaction& trans, const osip_message_t& response) {

@@ -6,6 +6,7 @@
 namespace quorin {
 
 void register_2xx_received(transaction& trans, const osip_message_t& response);
+void register_3xx_received(transaction& trans, const osip_message_t& response);
 void register_4xx_received(transaction& trans, const osip_message_t& response);
 
 // For one that no response has settled.

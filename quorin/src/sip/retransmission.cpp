@@ -1,6 +1,7 @@
 #include "sip/retransmission.h"
 
 #include "model/app.h"
+#include "sip/reinvite.h"
 #include "sip/send.h"
 #include "sip/sipmsg.h"
 
@@ -54,12 +55,16 @@ int end_acknowledged(phone& ph, const osip_message_t& ack) {
     return entry->status;
 }
 
+// Whatever the To tag: a CANCEL has none, and a refusal may have a new one.
+void end_ringing(phone& ph, const message_key& key) {
+    klist_delete_ex(ph.resend_msgs, [&](const resend_msg& kept) {
+        return kept.status == 180 && kept.key.from_tag == key.from_tag && kept.key.cseq == key.cseq;
+    });
+}
+
 void end_cancelled(phone& ph, const osip_message_t& cancel) {
     LOG("\t\tis Cancel!\n");
-    const message_key key = key_of(cancel);
-    klist_delete_ex(ph.resend_msgs, [&](const resend_msg& kept) {
-        return !key.from_tag.empty() && kept.key.from_tag == key.from_tag && kept.key.cseq == key.cseq;
-    });
+    end_ringing(ph, key_of(cancel));
 }
 
 bool acknowledge_again(phone& ph, const osip_message_t& response) {
@@ -95,9 +100,9 @@ void resend_follow_response(phone& ph, const osip_message_t& response, std::stri
     const auto is_earlier = [&](const resend_msg& kept) { return kept.key == key; };
     if (rings && klist_search_ex(ph.resend_msgs, is_earlier))
         return;
-    klist_delete_ex(ph.resend_msgs, is_earlier);
     if (status >= 300)
-        return;
+        return end_ringing(ph, key);
+    klist_delete_ex(ph.resend_msgs, is_earlier);
 
     LOG("\t\tthe message is INVITE\n");
     const seconds life = rings ? std::chrono::floor<seconds>(unanswer_exp) - ringing_margin : kept_for;
@@ -127,8 +132,8 @@ bool transport_resend_filter(phone& ph, osip_message_t& message) {
         LOG("\t\t\x1b[1;31mtransport resend timeout!\x1b[m");
         LOG("\t\t\x1b[1;31mDelete 1 resend message!\n\x1b[m");
     }
-    if (method_of(message) == "ACK")
-        end_acknowledged(ph, message);
+    if (method_of(message) == "ACK" && end_acknowledged(ph, message) == 200)
+        transport_process_ack(ph, message);
     if (method_of(message) == "CANCEL")
         end_cancelled(ph, message);
     return false;

@@ -26,6 +26,8 @@ int sipfrag_status(std::string_view body);
 
 inline bool is_request(const osip_message_t& message) { return message.status_code == 0; }
 
+inline bool is_challenge(int status) { return status == 401 || status == 407; }
+
 std::string_view method_of(const osip_message_t& message); // empty for a response
 std::string_view cseq_method(const osip_message_t& message);
 std::string_view cseq_text(const osip_message_t& message); // its number

@@ -182,6 +182,11 @@ void transaction_receive(sip_stack& stack, sip_message message) {
     }
 }
 
+void transaction_stop_repeats(transaction& client) {
+    client.repeat_at.reset();
+    transaction_schedule(client);
+}
+
 void transaction_hand_over(transaction& done) {
     done.handed_over = true;
     stack_of(done).events.push_back({&done, KILL_TRANSACTION, nullptr});

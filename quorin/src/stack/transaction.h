@@ -38,8 +38,9 @@ struct transaction : obj_head {
     osip_message_t* last_response() const { return machine->last_response; }
     bool is_client() const { return machine->ctx_type == ICT || machine->ctx_type == NICT; }
 
-    host_port destination; // of a client transaction's requests
-    int final_status = 0;  // of the final response, from when it is received or queued; 0 until then
+    host_port destination;        // of a client transaction's requests
+    obj_head* sent_for = nullptr; // a lasting record that the sender wants to find again
+    int final_status = 0;         // of the final response, from when it is received or queued; 0 until then
 
     // The rest is the stack's own.
     c_owner<osip_transaction_t, osip_transaction_free2> machine;
@@ -111,6 +112,9 @@ void transaction_respond(transaction& server, sip_message response);
 
 // Queues a received message for its transaction, opening one for a new request.
 void transaction_receive(sip_stack& stack, sip_message message);
+
+// The request is not sent again; its responses are still awaited.
+void transaction_stop_repeats(transaction& client);
 
 // For a handler that is done with its transaction: nothing more is reported for it, not even its end.
 void transaction_hand_over(transaction& done);

@@ -1,0 +1,16 @@
+// The requests that need no call: OPTIONS, NOTIFY and MESSAGE.
+#pragma once
+
+#include "stack/transaction.h"
+
+namespace quorin {
+
+void nist_options_received(transaction& trans, osip_message_t& options);
+
+// One for an event other than "message-summary" and "refer" is never answered.
+void nist_notify_received(transaction& trans, osip_message_t& notify);
+
+// MESSAGE and REFER. Any other method is never answered.
+void nist_unknown_request_received(transaction& trans, osip_message_t& request);
+
+} // namespace quorin
