@@ -47,6 +47,12 @@ std::optional<device> device_open(std::string_view node) {
     return opened;
 }
 
+unique_fd device_open_for_reading(std::string_view node) {
+    // A FIFO whose reader is one of its writers never hangs up, as a device never does.
+    const int access = has_phone_root() ? O_RDWR : O_RDONLY;
+    return unique_fd(open(phone_path(node).c_str(), access | O_NONBLOCK | O_CLOEXEC));
+}
+
 bool device_request_bytes(const device& node, uint32_t code, std::span<uint8_t> record) {
     if (node.requests)
         return exchange_request(node.requests.get(), code, record);

@@ -29,6 +29,10 @@ struct device {
 // `node` is the built-in path. Nothing, with errno set, on failure.
 std::optional<device> device_open(std::string_view node);
 
+// Opens a node that is only read, such as the hook switch; a read never waits. Under PHONE_ROOT the node is a
+// FIFO, whose writers may come and go. Empty, with errno set, on failure.
+unique_fd device_open_for_reading(std::string_view node);
+
 // Hands the record to the driver, which may change it. False, with errno set, on failure.
 bool device_request_bytes(const device& node, uint32_t code, std::span<uint8_t> record);
 

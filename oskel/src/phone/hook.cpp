@@ -1,6 +1,6 @@
 #include "phone/hook.h"
 
-#include <fcntl.h>
+#include <unistd.h>
 
 #include "devices/icon.h"
 #include "devices/led.h"
@@ -9,7 +9,7 @@
 #include "phone/headset.h"
 #include "phone/settings.h"
 #include "phone/sounds.h"
-#include "platform/paths.h"
+#include "platform/device.h"
 #include "platform/text.h"
 #include "runtime/log.h"
 
@@ -207,8 +207,7 @@ void hook_callback(hook_device& machine, int mask, int fd) {
 std::unique_ptr<hook_device> hook;
 
 bool create_hook(oskel_app& owner) {
-    platform::unique_fd fd(
-        open(platform::phone_path(hook_switch).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    platform::unique_fd fd = platform::device_open_for_reading(hook_switch);
     if (!fd) {
         logsyserr(0);
         return false;
