@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "devices/board_settings.h"
 #include "devices/file_playback.h"
@@ -49,7 +50,12 @@ void dspctl_callback(audio_device& device, int mask, int fd) {
 // False when there is nothing to switch.
 bool begin_switch(audio_path path) {
     mute_led(false);
-    return audio && audio->path != path;
+    if (!audio)
+        return false;
+    // The driver ends a mute only when the path changes.
+    if (audio->path == path && std::exchange(audio->muted, false))
+        dsp_mute(mute_mode::off);
+    return audio->path != path;
 }
 
 bool set_path(audio_path path) {
@@ -173,9 +179,8 @@ bool dsp_play_music(std::string_view file) {
     if (!audio)
         return false;
     checkpoint(0);
-    if (!mpd_load_file(file))
-        return false;
     audio->music = true;
+    mpd_load_file(file);
     mpd_play_music();
     return true;
 }

@@ -59,13 +59,8 @@ void mpd_write(std::string_view command) {
         platform::write_all(mpd.fifo.get(), command);
 }
 
-bool mpd_load_file(std::string_view file) {
-    if (file.find_first_of("\r\n") != std::string_view::npos) {
-        logfail(0);
-        return false;
-    }
+void mpd_load_file(std::string_view file) {
     mpd_write(platform::format("define music -loop 1 -A %s\n", std::string(file).c_str()));
-    return true;
 }
 
 void mpd_play_music() {

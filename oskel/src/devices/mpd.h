@@ -13,8 +13,7 @@ bool mpd_init();
 // One command, with its line end. A player that has gone misses it.
 void mpd_write(std::string_view command);
 
-// False for a name that the player would read as more than a file.
-bool mpd_load_file(std::string_view file);
+void mpd_load_file(std::string_view file);
 void mpd_play_music();
 
 // `file` is without its ending, which depends on the language.

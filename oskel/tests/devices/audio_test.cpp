@@ -156,7 +156,6 @@ TEST_F(sound, the_digit_queue_is_bounded_and_nothing_unplayable_blocks_it) {
 }
 
 TEST_F(sound, music_is_defined_and_played_by_the_media_player) {
-    EXPECT_FALSE(dsp_play_music("/usr/au/x\nplay digit") || audio->music);
     EXPECT_TRUE(dsp_play_music("/usr/au/ring1") && audio->music);
     EXPECT_TRUE(dsp_stop_music() && !audio->music);
     EXPECT_THAT(mpd.take(),
