@@ -4,6 +4,16 @@
 #include "runtime/log.h"
 
 namespace oskel {
+namespace {
+
+// The caller chooses the name, and the agent passes on more of it than a line holds.
+bool is_lone_report_with_a_name(std::string_view datagram) {
+    return (datagram.starts_with("ci(") || datagram.starts_with("callstate ") ||
+            datagram.starts_with("CDR ")) &&
+           datagram.find('\n') == std::string_view::npos;
+}
+
+} // namespace
 
 std::vector<std::string> line_splitter::split(std::string_view bytes, bool more_follows) {
     std::vector<std::string> lines;
@@ -27,7 +37,7 @@ void line_splitter::end_line(std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> split_datagram(std::string_view datagram) {
-    if (datagram.starts_with("MSG"))
+    if (datagram.starts_with("MSG") || is_lone_report_with_a_name(datagram))
         return {std::string(platform::before(datagram, '\0'))};
     return line_splitter().split(datagram);
 }

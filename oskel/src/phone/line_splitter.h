@@ -21,7 +21,8 @@ private:
     std::string line_; // kept to one character more than fits
 };
 
-// An instant message is a stranger's text, so it stays one line whatever it holds.
+// An instant message is a stranger's text, so it stays one line whatever it holds. A report of a call
+// that has the datagram to itself may be longer than a line.
 std::vector<std::string> split_datagram(std::string_view datagram);
 
 } // namespace oskel

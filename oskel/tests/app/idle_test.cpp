@@ -145,6 +145,17 @@ TEST_F(call_list, every_call_is_posted) {
     EXPECT_EQ(text(), "2 CALLS MISSED");
 }
 
+TEST_F(call_list, a_caller_with_the_longest_name_is_shown_timed_and_listed) {
+    start();
+    const std::string name(255, 'n');
+    agent("ci(555," + name + ")");
+    EXPECT_EQ(number(), "555");
+    agent("callstate 555," + name + ",7");
+    EXPECT_EQ(text(), "00:00:07");
+    EXPECT_THAT(posted("CDR I 555 \"" + name + "\" 100 20"),
+                testing::EndsWith("nn&time=100&duration=20&type=call_in"));
+}
+
 TEST_F(call_list, missed_calls_are_counted_and_read_by_line) {
     start_with_two_lines();
     EXPECT_EQ(posted(R"(CDR I #1555 "" 0 0)"),
