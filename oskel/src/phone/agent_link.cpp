@@ -23,6 +23,9 @@ using receive_buffer = std::array<char, 1024>;
 constexpr std::string_view agent_fifo = "/etc/ipin";
 constexpr int max_attempts = 6;
 
+// The only datagram without a final NUL. With one, the same text means that the registration is lost.
+constexpr std::string_view agent_greeting = "RSIP";
+
 // Repeats a send or a receive while it would have to wait, and logs its failure.
 template <typename Transfer>
 ssize_t attempt(const char* function, int fd, const sockaddr_un& peer, Transfer transfer) {
@@ -58,7 +61,10 @@ void vum_info_callback(oskel_app& phone, int mask, int fd) {
         phone.agent.peer_length = sender_length;
         phone.agent.socket = fd;
     }
-    process_lines(phone, split_datagram({buffer.data(), static_cast<size_t>(count)}));
+    const std::string_view datagram(buffer.data(), static_cast<size_t>(count));
+    if (datagram == agent_greeting)
+        ui_client_emit_event(phone, "OnAgentStarted");
+    process_lines(phone, split_datagram(datagram));
 }
 
 bool has_unread_bytes(int fd) {

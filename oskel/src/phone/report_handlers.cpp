@@ -81,12 +81,9 @@ void handle_login_status(oskel_app& phone, std::string_view account) {
 }
 
 void handle_logout_status(oskel_app& phone, std::string_view account) {
-    // The bare report never comes in a call. It is also the greeting of an agent that has just started,
-    // perhaps with new settings.
-    if (account.empty()) {
+    // The bare report is also the greeting of an agent that has just started, perhaps with new settings.
+    if (account.empty())
         mul_svr = is_mul_svr();
-        ui_client_emit_event(phone, "OnAgentWithoutCall");
-    }
 
     if (!mul_svr) {
         log_all_out(phone);

@@ -8,7 +8,7 @@ namespace oskel {
 // Enters it with the busy tone.
 void play_busy_tone(oskel_app& phone);
 
-// The agent has started afresh, and so will never report the end of the call on the screen.
+// The agent has started afresh, and so will never report the end of the calls that it had.
 void end_lost_call(oskel_app& phone);
 
 } // namespace oskel

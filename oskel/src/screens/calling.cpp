@@ -151,7 +151,7 @@ constexpr screen_row calling_rows[] = {
     {"OnHolding", run<calling_on_holding>},
     {"AutoAnswer", run<calling_auto_answer>},
     {"HookFlash", run<handle_hook_flash>},
-    {"OnAgentWithoutCall", run<end_lost_call>},
+    {"OnAgentStarted", run<end_lost_call>},
 };
 
 } // namespace

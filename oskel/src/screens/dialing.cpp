@@ -118,7 +118,7 @@ void dialing_on_speaker_key(oskel_app& phone) {
                 return;
         } else {
             dial_out(phone, digits);
-            if (!default_headset_dev())
+            if (!default_headset_dev() || !headset_key)
                 return;
         }
     }
@@ -190,7 +190,7 @@ constexpr screen_row dialing_rows[] = {
     {"HookOff", run<dialing_hook_off>},
     {"OnDisplay", run<display_text>},
     {"HookFlash", run<handle_hook_flash>},
-    {"OnAgentWithoutCall", run<end_lost_held_call>},
+    {"OnAgentStarted", run<end_lost_held_call>},
 };
 
 constexpr screen_row star_cmd_rows[] = {
@@ -207,6 +207,7 @@ const screen_table star_cmd_state = star_cmd_rows;
 
 void start_dial(oskel_app& phone) {
     phone.holding = false;
+    phone.waiting_call_shown = false;
     change_channel(phone, ui_channel::call);
     const bool has_digits = !phone.state_data.empty();
     if (const auto hotline = has_digits ? std::nullopt : get_hotline_num()) {

@@ -12,6 +12,7 @@
 #include "phone/sounds.h"
 #include "platform/syscfg.h"
 #include "platform/text.h"
+#include "screens/call_end.h"
 #include "screens/calling.h"
 #include "screens/dial_out.h"
 #include "screens/dialing.h"
@@ -96,6 +97,12 @@ void idle_on_no_pend() {
     msg_led_blinking(msg_led_mode::ringing_off);
 }
 
+// On this screen the speaker alerts to a pending call, or rings for one whose transfer has failed.
+void end_lost_pending_call(oskel_app& phone) {
+    if (hook_in_idle() && current_audio_path() == audio_path::speaker)
+        end_lost_call(phone);
+}
+
 constexpr screen_row idle_rows[] = {
     {"OnDialOut", run<start_dial>},
     {"OnRinging", run<handle_rg>},
@@ -124,6 +131,7 @@ constexpr screen_row idle_rows[] = {
     {"OnNoPend", run<idle_on_no_pend>},
     {"OnDialTone", run<play_dial_tone>},
     {"OnUpdateCallInfo", run<update_call_info>},
+    {"OnAgentStarted", run<end_lost_pending_call>},
 };
 
 } // namespace

@@ -80,8 +80,8 @@ TEST_F(agent_link, a_line_is_written_to_a_fifo_only_while_it_has_a_reader) {
 TEST_F(agent_link, a_call_works_without_the_devices) {
     for (const char* device : {"/dev/vpdspctl", "/dev/gpio", "/dev/hookflash"})
         unlink(root.path(device).c_str());
-    start();
-    agent_reports({"ci(555,Bob)", "rg1", "SCRI x", "callstate 555,Bob,0"});
+    ASSERT_TRUE(oskel::start_telephone());
+    agent_reports({"SVRD", "ci(555,Bob)", "rg1", "SCRI x", "callstate 555,Bob,0"});
     press(std::string(key::mute) + key::right + key::headset + "5");
     EXPECT_THAT(sent(), ElementsAre("5"));
     EXPECT_EQ(text(), "00:00:00");

@@ -137,7 +137,7 @@ TEST_F(call, the_line_keys_change_between_calls) {
     EXPECT_THAT(shown(), IsEmpty()) << "a long text gets the time to scroll";
 
     agent("bz");
-    press(std::string(key::hold) + key::f1);
+    press(std::string(key::hold) + key::f10 + key::f1);
     EXPECT_THAT(sent(), ElementsAre("hf2", ":retrieve2", ":retrieve1"));
 
     hang_up();
@@ -166,13 +166,21 @@ TEST_F(call, its_end_returns_to_idle_sooner_on_a_headset) {
 
 TEST_F(call, ends_when_the_agent_starts_afresh) {
     start();
-    agent_reports({"ci(555,Bob)", "rg1", "RSIP", "SVRD"});
-    EXPECT_EQ(mpd.take().back(), "stop");
-    EXPECT_EQ(text(), "  MORV PHONE");
+    for (const texts& reports :
+         {texts{"ci(555,Bob)", "rg1"}, texts{"rg1", "display TRANSFER FAILED"}, texts{"SCRI bob pending"}}) {
+        agent_reports(reports);
+        agent_greets();
+        agent("SVRD");
+        EXPECT_EQ(mpd.take().back(), "stop") << reports.back();
+        EXPECT_EQ(tone(), no_tone);
+        EXPECT_EQ(text(), "  MORV PHONE");
+    }
 
     for (const char* last_report : {"SCRI bob pending", "display HOLDING"}) {
         connect_call();
-        agent_reports({last_report, "RSIP", "SVRD"});
+        agent(last_report);
+        agent_greets();
+        agent("SVRD");
         EXPECT_EQ(text(), "CALL END");
         EXPECT_EQ(tone(), busy_tone);
         put_down();
@@ -180,6 +188,26 @@ TEST_F(call, ends_when_the_agent_starts_afresh) {
         EXPECT_EQ(text(), "  MORV PHONE");
         EXPECT_EQ(tone(), no_tone);
     }
+}
+
+TEST_F(call, one_that_waits_outlives_a_lost_registration) {
+    start_with_two_lines();
+    agent_reports({"LINE2 INCOMING 777", "RSIP", "SVRD3"});
+    EXPECT_EQ(text(), "LINE2 INCOMING");
+    lift();
+    EXPECT_THAT(sent(), ElementsAre(":retrieve2"));
+}
+
+TEST_F(call, its_mute_ends_with_it) {
+    start();
+    connect_call();
+    press(key::mute);
+    hang_up();
+    EXPECT_EQ(dsp.last("mute"), 0);
+
+    open_dialling();
+    agent("callstate 555,Bob,0");
+    EXPECT_EQ(text(), "00:00:00");
 }
 
 using volume = telephone;

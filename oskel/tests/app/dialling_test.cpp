@@ -67,6 +67,16 @@ TEST_F(dialling, the_keys_that_take_a_typed_number_up_choose_the_transducer) {
     EXPECT_THAT(sent(), ElementsAre("hu"));
 }
 
+TEST_F(dialling, the_only_hands_free_key_does_not_hang_up_what_it_has_dialled) {
+    start({{"KP_TYPE", "12"}, {"DEF_HF_DEV", "HEADSET"}});
+    press("12");
+    agent("dial");
+    sent();
+    press_speaker();
+    EXPECT_THAT(sent(), ElementsAre("hd", "12"));
+    EXPECT_EQ(path(), headset_path);
+}
+
 TEST_F(dialling, what_is_sent_depends_on_the_settings) {
     const struct {
         settings given;

@@ -175,6 +175,10 @@ TEST_F(incoming, a_waiting_call_that_is_given_up_stops_ringing) {
     EXPECT_EQ(screen(), "IDLE");
     lift();
     EXPECT_THAT(sent(), ElementsAre("hd"));
+    hang_up();
+
+    agent_reports({"LINE2 INCOMING 777", "dial", "ss", "LINEX NOPEND"});
+    EXPECT_EQ(screen(), "DIALING") << "it is no longer that call's screen";
 }
 
 } // namespace

@@ -96,6 +96,15 @@ TEST_F(keypad_lock, a_password_is_asked_for_and_waited_for) {
     EXPECT_EQ(saved("LOCK"), "0");
 }
 
+TEST_F(keypad_lock, the_idle_screen_rotates_after_it) {
+    start_locked({{"DND", "1"}});
+    agent(R"(CDR I 555 "Bob" 0 0)");
+    press("*99");
+    EXPECT_EQ(text(), "1 CALLS MISSED");
+    run_for(2s);
+    EXPECT_EQ(text(), "     DND");
+}
+
 TEST_F(keypad_lock, calls_are_rejected_until_it_is_open) {
     start_locked({{"LOCK_PASSWD", "secret"}});
     for (const char* keys : {"", "*", "99"}) {

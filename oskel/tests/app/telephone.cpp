@@ -17,7 +17,6 @@ using platform::unique_fd;
 telephone::telephone() : agent_socket_(platform::unix_bind(root.path("/tmp/.oskel_cli0"), SOCK_DGRAM)) {
     for (const char* fifo : {"/etc/ipin", "/dev/hookflash"})
         EXPECT_EQ(mkfifo(root.path(fifo).c_str(), 0600), 0);
-    hook_switch_.reset(open(root.path("/dev/hookflash").c_str(), O_RDWR | O_CLOEXEC));
     root.write("/etc/syscfg", "HOLD_LED=1\nMSG_LED=2\nSPK_LED=3\nMUTE_LED=4\n");
 }
 
@@ -26,7 +25,8 @@ void telephone::start(const settings& given) {
         set(name, value);
     ASSERT_TRUE(oskel::start_telephone());
     put_down();
-    agent_reports(oskel::mul_svr ? texts{"RSIP", "SVRD2", "SVRD3"} : texts{"RSIP", "SVRD"});
+    agent_greets();
+    agent_reports(oskel::mul_svr ? texts{"SVRD2", "SVRD3"} : texts{"SVRD"});
 }
 
 void telephone::start_with_two_lines(settings given) {
@@ -34,8 +34,11 @@ void telephone::start_with_two_lines(settings given) {
     start(given);
 }
 
-void telephone::agent(std::string_view report) {
-    const std::string datagram = std::string(report) + '\0';
+void telephone::agent(std::string_view report) { send_datagram(std::string(report) + '\0'); }
+
+void telephone::agent_greets() { send_datagram("RSIP"); }
+
+void telephone::send_datagram(std::string_view datagram) {
     const sockaddr_un address = *platform::unix_address(root.path("/tmp/.oskel0"));
     EXPECT_GT(sendto(agent_socket_.get(), datagram.data(), datagram.size(), 0, platform::as_sockaddr(address),
                      sizeof address),
@@ -58,15 +61,14 @@ texts telephone::sent() {
     return commands;
 }
 
-void telephone::write_fifo(std::string_view text) {
-    EXPECT_TRUE(platform::write_all(unique_fd(open(root.path("/etc/ipin").c_str(), O_WRONLY)).get(), text));
+void telephone::write_to(std::string_view fifo, std::string_view text) {
+    EXPECT_TRUE(platform::write_all(unique_fd(open(root.path(fifo).c_str(), O_RDWR)).get(), text));
     settle();
 }
 
-void telephone::move_hook(std::string_view reports) {
-    EXPECT_TRUE(platform::write_all(hook_switch_.get(), reports));
-    settle();
-}
+void telephone::write_fifo(std::string_view text) { write_to("/etc/ipin", text); }
+
+void telephone::move_hook(std::string_view reports) { write_to("/dev/hookflash", reports); }
 
 void telephone::press_speaker() {
     press("R");

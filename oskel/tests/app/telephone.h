@@ -22,7 +22,7 @@ using testing::IsEmpty;
 namespace key {
 constexpr auto cancel = "C", conference = "c", down = "d", enter = "S", esc = "B", flash = "f", headset = "H",
                hold = "h", left = "l", menu = "M", message = "s", mute = "E", phonebook = "P", redial = "i",
-               right = "r", transfer = "t", up = "u", f1 = "\x01", f2 = "\x02", f3 = "\x03";
+               right = "r", transfer = "t", up = "u", f1 = "\x01", f2 = "\x02", f3 = "\x03", f10 = "\x0a";
 }
 
 // The board's GPIO lines, and the DSP's values.
@@ -45,6 +45,9 @@ protected:
     void agent(std::string_view report);
     void agent_reports(const texts& reports);
     texts sent();
+
+    // As an agent does that has just started.
+    void agent_greets();
 
     // What another program on the telephone writes to the FIFO.
     void write_fifo(std::string_view text);
@@ -89,10 +92,11 @@ protected:
     web_server web;
 
 private:
+    void send_datagram(std::string_view datagram);
+    void write_to(std::string_view fifo, std::string_view text);
     void read_display();
 
     platform::unique_fd agent_socket_;
-    platform::unique_fd hook_switch_;
     texts shown_;
     std::string text_;
     std::string number_;
