@@ -32,6 +32,10 @@ const std::string& domain_of(const alias& account) {
 
 std::string own_address(contact& binding) { return address_text(binding, domain_of(alias_of(binding))); }
 
+const std::string& get_dial_digits(const alias& account) { return klist_first(account.contacts)->user_id; }
+
+std::string own_uri(alias& account) { return sip_uri_text(get_dial_digits(account), server_of(account)); }
+
 // Everything but the Contact and the kind's own headers.
 sip_message start_request(contact& binding, const request_kind& kind) {
     sip_message request = new_request(kind.method, parse_uri(kind.uri));
@@ -106,8 +110,7 @@ sip_message build_subscribe_msg(alias& account, std::string_view event) {
         account.sub_local_tag = osip_call_id_new_random();
     const std::string own = own_address(binding);
     sip_message request =
-        start_request_with_contact(binding, {"SUBSCRIBE", sip_uri_text(binding.user_id, server_of(account)),
-                                             own, own, account.sub_local_tag});
+        start_request_with_contact(binding, {"SUBSCRIBE", own_uri(account), own, own, account.sub_local_tag});
     if (!request)
         return nullptr;
 
@@ -147,8 +150,7 @@ sip_message build_notify_msg2(contact& binding, std::string_view target, std::st
 sip_message build_options_msg(alias& account) {
     contact& binding = *account.contacts.begin();
     const std::string own = own_address(binding);
-    return start_request_with_contact(
-        binding, {"OPTIONS", sip_uri_text(binding.user_id, server_of(account)), own, own});
+    return start_request_with_contact(binding, {"OPTIONS", own_uri(account), own, own});
 }
 
 int get_timezone() {

@@ -12,13 +12,19 @@ namespace {
 
 using platform::format;
 
+void clear_alias_reg_trans(alias& account) {
+    for (contact& binding : account.contacts) {
+        binding.reg_trans = nullptr;
+        binding.auth_retries = 0;
+    }
+}
+
 // Whatever is still under way was for the opposite purpose, or is about to be repeated.
 void start_cycle(alias& account, bool leaving) {
     stop_register_timers(account);
-    for (contact& binding : account.contacts) {
-        binding.reg_trans = nullptr;
+    clear_alias_reg_trans(account);
+    for (contact& binding : account.contacts)
         binding.unregistering = leaving;
-    }
     account.requested_expires = leaving ? 0 : account.expires;
     restart_register_timer(account, 0ms);
 }
