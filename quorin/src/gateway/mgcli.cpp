@@ -29,7 +29,9 @@ std::optional<std::vector<uint8_t>> exchange(const platform::unique_fd& connecti
     }
     const auto reply =
         mgcli_recv_packet(connection.get(), code == MG_GET_INFO ? info_reply_room : reply_room);
-    const auto body = reply ? mgcli_reply_body(*reply, success) : std::nullopt;
+    if (!reply)
+        return std::nullopt;
+    const auto body = mgcli_reply_body(*reply, success);
     if (!body)
         return std::nullopt;
     return std::vector(body->begin(), body->end());

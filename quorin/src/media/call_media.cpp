@@ -177,7 +177,9 @@ bool phone_set_channel_info(call& c) {
 }
 
 bool phone_set_rfc2833_channel_info(call& c) {
-    const auto payload = c.remote_sdp ? get_sdp_payload_type(*c.remote_sdp) : std::nullopt;
+    if (!c.remote_sdp)
+        return failed();
+    const auto payload = get_sdp_payload_type(*c.remote_sdp);
     if (!payload)
         return failed();
     const media_fmt format{.name = "rfc2833", .payload_type = static_cast<uint8_t>(*payload)};
