@@ -75,6 +75,7 @@ void take_line(hook_device& machine) {
 void real_hook_on(hook_device& machine) {
     vumctrl_write(machine.owner, "hu");
     enter_idle(machine);
+    ui_client_emit_event(machine.owner, "HookOn");
 }
 
 // The call goes on in a handset that is lifted.

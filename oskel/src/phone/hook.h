@@ -14,7 +14,7 @@ enum class handset_state { unknown, down, lifted };
 struct hook_device : state_machine {
     explicit hook_device(oskel_app& phone) : owner(phone) {}
 
-    oskel_app& owner; // its screen gets "HookOff" and "HookFlash"
+    oskel_app& owner; // its screen gets "HookOff", "HookOn" and "HookFlash"
     platform::unique_fd fd;
     sock_watch watch;
     handset_state handset = handset_state::unknown;

@@ -65,6 +65,7 @@ constexpr screen_row end_call_rows[] = {
     {"OnMenuKeyPress", run<oskel_main_menu2>},
     {"OnTimedOut", run<end_call_on_timed_out>},
     {"OnIdle", run<call_drop>},
+    {"HookOn", run<call_drop>}, // an agent that has lost the call does not answer the hang-up
     {"OnDisplay", run<display_text>},
     {"OnAppDial", run<app_dial>},
     {"OnHoldKeyPress", run<end_call_on_hold_key>},

@@ -184,8 +184,8 @@ TEST_F(call, ends_when_the_agent_starts_afresh) {
         EXPECT_EQ(text(), "CALL END");
         EXPECT_EQ(tone(), busy_tone);
         put_down();
-        run_for(40s);
         EXPECT_EQ(text(), "  MORV PHONE");
+        run_for(40s);
         EXPECT_EQ(tone(), no_tone);
     }
 }
