@@ -176,7 +176,7 @@ sip_message build_reinvite_msg(call& c) {
         add_param(invite->req_uri->url_params, "transport", "udp");
     add_remote_party_id(*invite, line_of(c), *c.binding);
     add_header(*invite, "Contact",
-               "<" + sip_uri_text(c.binding->user_id, phone_of(c).client) + "; transport=udp>");
+               "<" + sip_uri_text(c.binding->user_id, phone_of(c).client) + ";transport=udp>");
     add_mac_header(*invite);
     return invite;
 }
