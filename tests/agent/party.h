@@ -39,12 +39,12 @@ public:
     [[nodiscard]] AssertionResult hears(const std::vector<int>& tones) { return hardware_.hears(tones); }
 
     // These wait until that is all that the gateway has left.
+    [[nodiscard]] AssertionResult has_channels(const std::string& summary);
     [[nodiscard]] AssertionResult has_no_call() { return has_channels(""); }
     [[nodiscard]] AssertionResult has_one_call() { return has_channels("ulaw:on"); }
 
 private:
     void receive();
-    AssertionResult has_channels(const std::string& summary);
 
     std::string number_;
     int tone_;

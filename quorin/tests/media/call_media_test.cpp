@@ -50,10 +50,11 @@ TEST_F(call_media, a_channel_is_opened_towards_the_server_then_configured_and_en
     EXPECT_TRUE(phone_enable_media_conf(c));
     EXPECT_TRUE(phone_send_dtmf_event(c, '#'));
     EXPECT_EQ(gateway.take_payloads().back().substr(8), "\x65#");
+    EXPECT_TRUE(phone_close_channel(c));
     ln.current_call.reset();
     EXPECT_THAT(gateway.take_requests(),
                 ElementsAre("1 open", "1 end", "2 open", "2 set alaw", "2 on", "2 set rfc2833", "2 off",
-                            "2 conference", "2 dtmf #", "2 end"));
+                            "2 conference", "2 dtmf #", "2 close channel", "2 end"));
 }
 
 TEST_F(call_media, the_peers_answer_chooses_the_format) {
