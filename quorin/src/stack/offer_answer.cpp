@@ -40,6 +40,16 @@ codec_context common_codecs(const codec_context& codecs, const sdp_media_t& offe
     return common;
 }
 
+bool is_turned_off(const sdp_media_t& line) { return sdp_media_port(line) == 0; }
+
+bool has_live_stream(const sdp_message_t& sdp) {
+    for (const auto& line : items<sdp_media_t>(sdp.m_medias)) {
+        if (!is_turned_off(line))
+            return true;
+    }
+    return false;
+}
+
 sdp_direction mirrored(sdp_direction offered) {
     switch (offered) {
     case sdp_direction::sendonly: return sdp_direction::recvonly;
@@ -81,10 +91,13 @@ sdp_draft draft_offer(const codec_context& codecs) {
 
 sdp_draft draft_answer(const codec_context& codecs, const sdp_message_t& offer) {
     sdp_draft answer{sdp_create()};
+    // Some peers put a call on hold by turning everything off, and a refusal would lose that call.
+    const bool live_only = has_live_stream(offer);
     for (const auto& offered : items<sdp_media_t>(offer.m_medias)) {
         sdp_media_t& line =
             sdp_add_media(*answer.sdp, or_empty(offered.m_media), 0, or_empty(offered.m_proto));
-        const codec_context common = answer.audio ? codec_context{} : common_codecs(codecs, offered);
+        const bool passed_over = answer.audio || (live_only && is_turned_off(offered));
+        const codec_context common = passed_over ? codec_context{} : common_codecs(codecs, offered);
         if (common.empty()) {
             // The syntax wants a format on a refused line too.
             const char* format = item_at<char>(offered.m_payloads);
