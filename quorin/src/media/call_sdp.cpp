@@ -42,9 +42,14 @@ bool is_telephone_event(const sdp_rtpmap& map) {
     return map.encoding.find("telephone-event") != std::string_view::npos;
 }
 
+// A wideband peer lists events once for each of its clock rates, and we accept only those at ours.
 std::optional<int> telephone_event_of(const sdp_media_t& stream) {
     const std::vector<sdp_rtpmap> maps = sdp_rtpmaps(stream);
-    const auto found = std::ranges::find_if(maps, is_telephone_event);
+    auto found = std::ranges::find_if(maps, [](const sdp_rtpmap& map) {
+        return platform::starts_with_nocase(map.encoding, telephone_event_encoding);
+    });
+    if (found == maps.end())
+        found = std::ranges::find_if(maps, is_telephone_event);
     return found != maps.end() ? std::optional(found->payload) : std::nullopt;
 }
 

@@ -88,6 +88,12 @@ TEST_F(call_media, voice_goes_to_the_stream_that_was_accepted) {
               std::tuple("alaw", "10.0.0.9:5004", MG_CHANNEL_OFF));
 }
 
+TEST_F(call_media, events_go_under_the_number_that_a_wideband_peer_has_for_our_clock_rate) {
+    ASSERT_TRUE(answer(open_call(), "m=audio 5004 RTP/AVP 96 0 97 98\na=rtpmap:96 opus/48000/2\n"
+                                    "a=rtpmap:97 telephone-event/48000\na=rtpmap:98 telephone-event/8000\n"));
+    EXPECT_EQ(session().dtmf_pt, 98);
+}
+
 TEST_F(call_media, a_host_name_is_looked_up_and_the_proxy_stands_in_for_an_unknown_one) {
     application.resolver.hosts.push_back({"media.example", *parse_dotted("10.0.0.20"), {}});
     call& c = open_call();
