@@ -209,7 +209,7 @@ std::optional<sockaddr_in> relay_getsockname(relay& tunnel) {
     return tunnel.bound_address;
 }
 
-void relay_close(relay& tunnel) {
+void _relay_close(relay& tunnel) {
     tunnel.data.reset();
     tunnel.control.reset();
 }

@@ -83,7 +83,10 @@ inline int relay_socket_no(const relay& tunnel) { return tunnel.data.get(); }
 inline int relay_get_sock(const relay& tunnel) { return relay_socket_no(tunnel); }
 inline void relay_set_sock(relay& tunnel, platform::unique_fd data) { tunnel.data = std::move(data); }
 
-// Closes both sockets, as the end of the handle does.
-void relay_close(relay& tunnel);
+// Closes both sockets and keeps the handle.
+void _relay_close(relay& tunnel);
+
+// Ends the handle, as leaving its scope does.
+inline void relay_close(relay tunnel) { _relay_close(tunnel); }
 
 } // namespace quorin

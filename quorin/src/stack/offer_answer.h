@@ -33,8 +33,8 @@ struct sdp_draft {
 sdp_draft draft_offer(const codec_context& codecs);
 
 // The offer's media lines in order. The first audio line that has payloads in common with us is accepted,
-// with those payloads in the offer's order and under its numbers, and with the mirrored direction. A line with
-// port 0 is passed over unless all are so.
+// with those payloads in the offer's order and under its numbers, and with the mirrored direction. A line
+// with port 0 is passed over unless all are so.
 sdp_draft draft_answer(const codec_context& codecs, const sdp_message_t& offer);
 
 // Makes an SDP that we sent fit to be sent again as an offer: the direction of an answer was the peer's wish,

@@ -92,6 +92,10 @@ TEST_F(tunnelling, logs_in_with_a_password_and_sends_to_the_address_of_the_reply
 
     EXPECT_EQ(relay_sendto(tunnel, "hello", 0, ipv4("192.0.2.7", 5060)), 5U);
     EXPECT_EQ(named.receive(usual_patience), data_header + "hello");
+
+    _relay_close(tunnel);
+    EXPECT_FALSE(relay_sendto(tunnel, "late", 0, ipv4("192.0.2.7", 5060)));
+    EXPECT_FALSE(tunnel.control);
 }
 
 TEST_F(tunnelling, the_private_method_proves_the_password_and_disguises_the_payload) {
