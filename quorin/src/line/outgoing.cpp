@@ -34,7 +34,8 @@ void switch_media_to_answer(call& c) {
 int show_answer(line& ln) {
     ln.current_call->early_media = false;
     call_start(*ln.current_call);
-    line_ui_say(ln, {.standard = {"ss", callstate_text(ln)}, .body = callstate_body(ln)});
+    line_ui_say(ln,
+                {.standard = {"ss", callstate_text(ln, 0)}, .body = callstate_body(ln, with_line_end, 0)});
     show_pending(ln);
     line_ui_say(ln, {.standard = {"CONNECTED"}});
     report_used_alias_state(ln, "USED", line_get_user_name(ln));

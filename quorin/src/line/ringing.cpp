@@ -68,7 +68,8 @@ int on_ringing_lue_hook_on(line& ln) {
     LOG("\t\tline handle hook up\n");
     trace("call i_sdp_flag:%d\n", ln.current_call->i_sdp_flag);
     phone_connect(*ln.current_call);
-    line_ui_say(ln, {.standard = {"ss", "CONNECTED", callstate_text(ln)}, .body = callstate_body(ln)});
+    line_ui_say(ln, {.standard = {"ss", "CONNECTED", callstate_text(ln, 0)},
+                     .body = callstate_body(ln, with_line_end, 0)});
     show_pending(ln);
     report_used_alias_state(ln, "USED", line_get_user_name(ln));
     return 0;

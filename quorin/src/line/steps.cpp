@@ -23,14 +23,14 @@ void show_idle(line& ln) {
     show_pending(ln);
 }
 
-std::string callstate_text(const line& ln) {
+std::string callstate_text(const line& ln, std::optional<long long> duration) {
     return format("callstate %s,%s,%lld", line_get_user_name(ln).c_str(), line_get_display_name(ln).c_str(),
-                  call_duration(*ln.current_call));
+                  duration.value_or(call_duration(*ln.current_call)));
 }
 
-std::string callstate_body(const line& ln, last_line_end end) {
+std::string callstate_body(const line& ln, last_line_end end, std::optional<long long> duration) {
     return format("number: %s\nname: %s\nduration: %lld%s", line_get_user_name(ln).c_str(),
-                  line_get_display_name(ln).c_str(), call_duration(*ln.current_call),
+                  line_get_display_name(ln).c_str(), duration.value_or(call_duration(*ln.current_call)),
                   end == with_line_end ? "\n" : "");
 }
 

@@ -22,12 +22,13 @@ void show_pending(line& ln);
 // The idle screen, and the pending calls.
 void show_idle(line& ln);
 
-// "callstate" with the current call's number, name and duration.
-std::string callstate_text(const line& ln);
+// "callstate" with the current call's number, name and duration; unless one is given, the time it has lasted.
+std::string callstate_text(const line& ln, std::optional<long long> duration = {});
 
 // The same for --newui. A few messages lack the last line end.
 enum last_line_end { with_line_end, without_line_end };
-std::string callstate_body(const line& ln, last_line_end end = with_line_end);
+std::string callstate_body(const line& ln, last_line_end end = with_line_end,
+                           std::optional<long long> duration = {});
 
 // The pending calls, and which line key the current call uses.
 void show_call_in_use(line& ln);

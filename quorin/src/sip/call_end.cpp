@@ -47,7 +47,7 @@ void phone_call_failed(call& c, int status, line_event event) {
         line_change_state(ln, line_takes(ln, event) ? event : LNE_REMOTE_BUSY);
     }
     if (failed)
-        phone_drop_call(c);
+        phone_hang_up(c);
 }
 
 int call_waiting_timeout(call& c) {

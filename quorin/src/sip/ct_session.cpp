@@ -13,7 +13,9 @@ namespace {
 
 constexpr milliseconds release_delay = 2s;
 
-// For the NOTIFY with the outcome: longer than a target rings.
+// Nobody is listening while a transfer's target rings, so nobody would give up. The transferor waits longer
+// than the transferee.
+constexpr milliseconds target_patience = 3min;
 constexpr milliseconds outcome_patience = 4min;
 
 // Null when the session no longer has that call.
@@ -32,7 +34,7 @@ int ct_session_release_timer(ct_session& session) {
 }
 
 int ct_session_give_up_timer(ct_session& session) {
-    ct_session_post(session, CTE_NOTIFY_FAILED);
+    ct_session_post(session, session.role == CT_TRANSFEROR ? CTE_NOTIFY_FAILED : CTE_REMOTE_BUSY);
     return KTIMER_DONE;
 }
 
@@ -57,6 +59,7 @@ void notify_outcome(call& first, std::string_view sipfrag) {
 
 int on_ct_connecting_remote_busy(ct_session& session) {
     call& first = *let_go(session.first_call);
+    end_call(session.second_call);
     notify_outcome(first, "SIP/2.0 480 Remote Busy\r\n");
     phone_restore_media(first);
     return release(session);
@@ -230,6 +233,7 @@ void ct_session_begin_as_transferee(call& first, std::unique_ptr<call> second) {
     ct_session& session = ct_session_create(line_of(first), CT_TRANSFEREE);
     session.first_call = &first;
     session.second_call = &klist_push_back(session.calls, std::move(second));
+    ktimer_set(timers_of(session), target_patience, ct_session_give_up_timer, session);
 }
 
 void ct_session_abandon(ct_session& session) {

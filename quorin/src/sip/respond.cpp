@@ -1,5 +1,6 @@
 #include "sip/respond.h"
 
+#include "platform/text.h"
 #include "stack/sdp.h"
 
 namespace quorin {
@@ -19,8 +20,9 @@ sip_message tagged_response(transaction& trans, int status) {
 }
 
 sip_message call_response(call& c, transaction& trans, int status) {
-    sip_message response =
-        c.dialog ? response_with_tag(trans, status, c.dialog->local_tag) : tagged_response(trans, status);
+    sip_message response = c.dialog
+                               ? response_with_tag(trans, status, platform::or_empty(c.dialog->local_tag))
+                               : tagged_response(trans, status);
     if (response)
         set_contact_by_user(*response, phone_of(c), c.binding->user_id);
     return response;

@@ -153,6 +153,11 @@ void scripted_gateway::die_on(mg_code request, std::string last_bytes) {
     spoilers_.emplace(request, spoiler{std::move(last_bytes), true});
 }
 
+void scripted_gateway::forget_spoilers() {
+    const auto lock = caught_up();
+    spoilers_.clear();
+}
+
 void scripted_gateway::die() {
     const auto lock = caught_up();
     shut_down();

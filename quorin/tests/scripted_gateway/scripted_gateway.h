@@ -53,6 +53,7 @@ public:
     void refuse(mg_code request);
     void answer_with(mg_code request, std::string_view payload);
     void die_on(mg_code request, std::string last_bytes = {});
+    void forget_spoilers();
 
     // Closes every connection and stops listening.
     void die();

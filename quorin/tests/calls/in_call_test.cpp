@@ -1,0 +1,300 @@
+#include "fixture/call_rig.h"
+
+namespace quorin {
+namespace {
+
+using namespace testing;
+
+constexpr auto off = MG_CHANNEL_OFF;
+constexpr auto on = MG_CHANNEL_ON;
+
+struct in_call : call_test {
+    far_party connect(const texts& arguments = {}) {
+        accepts_registers = true;
+        start_registered(arguments);
+        return answered("bob");
+    }
+};
+
+TEST_F(in_call, the_user_holds_and_resumes) {
+    far_party bob = connect();
+    const sip_text hold = press(":hold", bob);
+    EXPECT_EQ(hold.uri(), "sip:bob@127.0.0.1:5070;transport=udp");
+    EXPECT_THAT(hold.header("Contact"), EndsWith("; transport=udp>"));
+    EXPECT_THAT(hold.body(), AllOf(HasSubstr("c=IN IP4 0.0.0.0"), HasSubstr("a=sendonly")));
+    EXPECT_EQ(ui(), (texts{"LED:ON", "display HOLDING", "ss"}));
+    EXPECT_EQ(gateway().modes(), channels{off});
+
+    pass(7s);
+    bob.rtp_port = 7000;
+    EXPECT_THAT(press(":hold", bob).body(), Not(AnyOf(HasSubstr("0.0.0.0"), HasSubstr("sendonly"))));
+    EXPECT_EQ(ui(), (texts{"ss", "callstate bob,Name,7", "SCRI", "LED:OFF"}));
+    EXPECT_EQ(gateway().modes(), channels{on});
+    EXPECT_EQ(gateway().sessions().at(0).remote(), "10.0.0.9:7000");
+}
+
+TEST_F(in_call, the_peer_holds_by_address_or_by_direction_and_may_resume_from_elsewhere) {
+    far_party bob = connect();
+    for (const std::string& hold : {bob.hold_sdp(), bob.sdp("sendonly"), bob.sdp("inactive")}) {
+        renegotiate(bob, hold);
+        EXPECT_EQ(ui(), texts{"music"});
+        EXPECT_EQ(gateway().modes(), channels{off});
+        bob.rtp_port += 100;
+        renegotiate(bob, bob.sdp());
+        EXPECT_EQ(ui(), texts{"ss"});
+        EXPECT_EQ(gateway().modes(), channels{on});
+        EXPECT_EQ(gateway().sessions().at(0).remote(), bob.rtp_address());
+    }
+}
+
+TEST_F(in_call, a_held_call_that_its_peer_resumes_rings_until_it_is_picked_up) {
+    far_party bob = connect();
+    press(":hold", bob);
+    user("hu");
+    renegotiate(bob, bob.sdp("recvonly")); // only a refresh
+    renegotiate(bob, bob.hold_sdp());
+    EXPECT_EQ(state(), LS_IDLE);
+    ui();
+
+    renegotiate(bob, bob.sdp());
+    EXPECT_EQ(ui(), (texts{"SCRI PICK UP TO RECONNECT bob", "lchold"}));
+    EXPECT_EQ(gateway().modes(), channels{off});
+    user("hd");
+    pass(600ms);
+    EXPECT_EQ(ui(), (texts{"dial", "ss", "callstate bob,Name,0", "SCRI", "LED:OFF", "tonef5"}));
+    EXPECT_EQ(gateway().modes(), channels{on});
+
+    press(":hold", bob);
+    user("hu");
+    renegotiate(bob, bob.sdp());
+    user("hu");
+    expect_request(bob, "BYE");
+}
+
+TEST_F(in_call, when_the_held_party_hangs_up_the_record_is_its_own) {
+    far_party bob = connect({"--pending-lbc", "--mul-num", "--u2", "101"});
+    user("5");
+    press(":hold", bob);
+    far_party carl(*this, "carl");
+    carl.agent_user = "101";
+    carl.dial();
+    expect_ringing(carl);
+    EXPECT_THAT(ui(), IsSupersetOf({"LINE1 PENDING bob", "LINE2 INCOMING carl"}));
+    EXPECT_EQ(state(), LS_HOLDING);
+
+    hang_up(bob);
+    EXPECT_THAT(ui(), ElementsAre("bz", "display CALL END", StartsWith("CDR I #1bob \"Name\" ")));
+    user(":retrieve2");
+    EXPECT_THAT(expect_final(carl, 200).header("Contact"), StartsWith("<sip:101@"));
+    EXPECT_THAT(ui(), Contains("LINE2 USED carl"));
+}
+
+TEST_F(in_call, a_second_call_waits_and_flashes_swap_the_two) {
+    far_party bob = connect();
+    far_party carl = ringing("carl");
+    EXPECT_EQ(ui(), (texts{"T_OB_DTMF 0", "callstate bob,Name,0", "SCRI carl pending", "LED:ON"}));
+    far_party third = ringing("dora");
+    expect_final(third, 486);
+    ui();
+
+    press("hf", bob);
+    expect_final(carl, 200);
+    EXPECT_EQ(ui(), (texts{"ss", "callstate carl,Name,0", "SCRI bob pending", "LED:ON"}));
+    EXPECT_EQ(gateway().modes(), (channels{off, on}));
+    bob.reinvite(bob.sdp());
+    expect_final(bob, 403);
+
+    press("hf", carl);
+    expect_request(bob, "INVITE");
+    EXPECT_EQ(gateway().modes(), (channels{on, off}));
+    hang_up(bob);
+    press("hf", carl);
+    EXPECT_EQ(gateway().modes(), channels{on});
+}
+
+TEST_F(in_call, a_waiting_call_that_is_cancelled_or_never_taken_is_a_missed_one) {
+    connect();
+    far_party carl = ringing("carl");
+    carl.cancel();
+    expect("SIP/2.0 200");
+    expect_final(carl, 487);
+    EXPECT_THAT(ui(), IsSupersetOf({"CDR I carl \"Name\" 0 0", "LED:OFF"}));
+
+    ringing("dora");
+    pass(180'100ms);
+    EXPECT_EQ(sent().back().status(), 408);
+    EXPECT_THAT(ui(), IsSupersetOf({"CDR I dora \"Name\" 0 0", "LED:OFF"}));
+    EXPECT_EQ(gateway().modes(), channels{on});
+}
+
+struct dispatch_case {
+    const char* command;
+    texts to_current; // the beginnings of what each party is sent
+    texts to_waiting;
+    channels afterwards;
+};
+
+struct dispatch : in_call, WithParamInterface<dispatch_case> {};
+
+TEST_P(dispatch, decides_on_the_waiting_call) {
+    const far_party bob = connect({"--dispatch"});
+    user(GetParam().command); // nobody waits yet
+    ui();
+    ringing("carl");
+    EXPECT_EQ(ui(), (texts{"T_OB_DTMF 0", "PEND-1carl"}));
+
+    user(GetParam().command);
+    texts to_current;
+    texts to_waiting;
+    for (const sip_text& message : sent())
+        (bob.owns(message) ? to_current : to_waiting)
+            .push_back(message.status() ? message.uri() : message.method());
+    EXPECT_EQ(to_current, GetParam().to_current);
+    EXPECT_EQ(to_waiting, GetParam().to_waiting);
+    EXPECT_EQ(gateway().modes(), GetParam().afterwards);
+    EXPECT_EQ(state(), LS_CONNECTED);
+}
+
+INSTANTIATE_TEST_SUITE_P(answers, dispatch,
+                         Values(dispatch_case{"DISPATCH 1", {}, {"200", "INVITE"}, {on, off}},
+                                dispatch_case{"DISPATCH 2", {}, {"486"}, {on}},
+                                dispatch_case{"DISPATCH 3", {}, {}, {on, off}},
+                                dispatch_case{"DISPATCH 4", {"BYE"}, {"200"}, {on}},
+                                dispatch_case{"DISPATCH 5", {"INVITE"}, {"200"}, {off, on}}));
+
+TEST_F(in_call, a_challenged_reinvite_is_repeated_in_its_dialog_however_often_the_call_is_held) {
+    far_party bob = connect();
+    for (int count = 0; count < 8; ++count) {
+        user(":hold");
+        const sip_text first = expect("INVITE");
+        bob.respond_to(first, 401, "", {R"(WWW-Authenticate: Digest realm="r", nonce="n")"});
+        expect("ACK");
+        const sip_text again = expect_request(bob, "INVITE");
+        EXPECT_EQ(again.header("To"), first.header("To"));
+        EXPECT_EQ(again.cseq(), first.cseq() + 1);
+        EXPECT_EQ(again.body(), first.body());
+        EXPECT_TRUE(again.has("Authorization"));
+    }
+}
+
+TEST_F(in_call, each_of_two_overlapping_reinvites_gets_its_own_ack) {
+    far_party bob = connect();
+    user(":hold");
+    user(":hold");
+    expect_request(bob, "INVITE");
+    expect_request(bob, "INVITE");
+    EXPECT_EQ(gateway().modes(), channels{on});
+}
+
+struct failed_resume : in_call, WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(failed_resume, ends_the_call_on_the_wire_whether_or_not_the_table_has_a_row) {
+    const auto [mode, status] = GetParam();
+    far_party bob = connect({"--mode", mode});
+    user(":hold");
+    expect_request(bob, "INVITE", 500);
+    user(":hold");
+    expect_request(bob, "INVITE", 488);
+    EXPECT_EQ(state(), LS_CONNECTED);
+
+    press(":hold", bob);
+    user(":hold");
+    bob.respond_to(expect("INVITE"), status);
+    pass(status == 100 ? 32'100ms : 0ms);
+    EXPECT_EQ(sent().back().method(), "BYE");
+    EXPECT_THAT(ui(), Contains("display CALL END"));
+    EXPECT_TRUE(nothing_is_left());
+}
+
+INSTANTIATE_TEST_SUITE_P(refused_or_unanswered, failed_resume, Combine(Values("0", "3"), Values(500, 100)));
+
+TEST_F(in_call, a_reinvite_with_bad_sdp_is_refused_and_ends_the_call) {
+    far_party bob = connect();
+    bob.reinvite("no SDP");
+    EXPECT_EQ(expect("SIP/2.0 400").parameter("To", "tag"), bob.agent_tag);
+    expect("BYE");
+    EXPECT_EQ(state(), LS_CALL_END);
+}
+
+TEST_F(in_call, digits_go_out_in_the_form_that_is_configured_or_that_the_peer_accepts) {
+    far_party bob = connect({"--obddtmf", "1"});
+    user("5");
+    EXPECT_EQ(gateway().sessions().at(0).digits, "5");
+
+    gi_outband_dtmf_type = 3;
+    user("0");
+    const sip_text event = expect_request(bob, "INFO");
+    EXPECT_EQ(event.header("Content-Type"), "audio/telephone-event");
+    EXPECT_EQ(event.body(), std::string("\x00\x07\x00\xa0", 4));
+
+    bob.request("INVITE", {sdp_type, "Accept: application/sdp, application/dtmf-relay"}, bob.sdp());
+    sent();
+    EXPECT_THAT(ui(), Contains("T_OB_DTMF 1"));
+    user("#");
+    const sip_text relay = expect_request(bob, "INFO");
+    EXPECT_EQ(relay.header("Content-Type"), "application/dtmf-relay");
+    EXPECT_EQ(relay.body(), "signal=#\r\nDuration=160\r\n");
+}
+
+TEST_F(in_call, an_info_reaches_the_user_interface) {
+    far_party bob = connect();
+    const std::pair<const char*, texts> cases[] = {
+        {"Signal= 5\r\nDuration=160\r\n", {"DTMF 5"}},
+        {"Signal=\r\n calling-number: 1234\r\nSignal=6\r\n", {"SCRI 1234 pending"}},
+        {"stop CallWaitingTone", {"SCRI"}},
+        {"Duration=160\r\nSignal=5", {}},
+    };
+    for (const auto& [body, told] : cases) {
+        bob.request("INFO", {"Content-Type: application/dtmf-relay"}, body);
+        expect("SIP/2.0 200");
+        EXPECT_EQ(ui(), told) << body;
+    }
+    for (int count = 0; count < 11; ++count) {
+        bob.request("INFO", {"Content-Type: audio/telephone-event"});
+        EXPECT_EQ(ui(), texts{"DTMF " + std::to_string(count % 10)});
+    }
+}
+
+TEST_F(in_call, either_side_switches_to_fax_and_a_refusal_brings_the_voice_back) {
+    far_party bob = connect({"--t38"});
+    user("ced");
+    EXPECT_EQ(gateway().modes(), channels{off});
+    EXPECT_THAT(expect_request(bob, "INVITE", 488).body(), HasSubstr("m=image 4000 udptl t38"));
+    EXPECT_EQ(gateway().modes(), channels{on});
+    EXPECT_THAT(press(":hold", bob).body(), HasSubstr("m=audio"));
+    press(":hold", bob);
+
+    user("ced");
+    bob.respond_to(expect("INVITE"), 200, bob.fax_sdp());
+    expect("ACK");
+    EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
+    EXPECT_EQ(gateway().modes(), channels{on});
+    user("hu");
+    expect_request(bob, "BYE");
+
+    far_party carl = answered("carl");
+    EXPECT_THAT(renegotiate(carl, carl.fax_sdp()).body(), HasSubstr("m=image"));
+    EXPECT_EQ(ui(), texts{"T38"});
+    EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
+    EXPECT_EQ(gateway().modes(), channels{on});
+}
+
+TEST_F(in_call, after_the_gateway_has_died_both_calls_can_be_ended_and_the_next_one_works) {
+    far_party bob = connect();
+    press("hf", bob);
+    far_party carl = called("carl");
+    gateway().die();
+    user("hu");
+    expect_request(carl, "BYE");
+    press(":retrieve", bob);
+    gateway().come_back();
+    pass(1100ms);
+    user("hu");
+    expect_request(bob, "BYE");
+
+    answered("dora");
+    EXPECT_EQ(gateway().modes(), channels{on});
+}
+
+} // namespace
+} // namespace quorin
