@@ -39,6 +39,8 @@ void kamailio::start() {
     command.insert(command.end(), {"-Y", folder_.path(), "-w", folder_.path()});
     if (kind_ == challenge::qop)
         command.insert(command.end(), {"-A", "QOP"});
+    if (clients_ == reach::through_nat)
+        command.insert(command.end(), {"-A", "NAT"});
     wait_for_answer(process_.emplace(command), ipv4("127.0.0.1", port),
                     "OPTIONS sip:127.0.0.1 SIP/2.0\r\n"
                     "Via: SIP/2.0/UDP 127.0.0.1;rport;branch=z9hG4bKprobe\r\n"

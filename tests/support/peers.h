@@ -20,7 +20,10 @@ public:
 
     enum class challenge { plain, qop };
 
-    explicit kamailio(challenge kind = challenge::plain) : kind_(kind) { start(); }
+    // Where it sends to a client: to what its Via and Contact say, or to where its datagrams come from.
+    enum class reach { as_told, through_nat };
+
+    explicit kamailio(challenge kind = challenge::plain, reach clients = reach::as_told) : kind_(kind), clients_(clients) { start(); }
 
     // It forgets every registration.
     void stop();
@@ -28,6 +31,7 @@ public:
 
 private:
     challenge kind_;
+    reach clients_;
     scratch_folder folder_;
     std::optional<child> process_;
 };
