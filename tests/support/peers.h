@@ -23,7 +23,10 @@ public:
     // Where it sends to a client: to what its Via and Contact say, or to where its datagrams come from.
     enum class reach { as_told, through_nat };
 
-    explicit kamailio(challenge kind = challenge::plain, reach clients = reach::as_told) : kind_(kind), clients_(clients) { start(); }
+    explicit kamailio(challenge kind = challenge::plain, reach clients = reach::as_told)
+        : kind_(kind), clients_(clients) {
+        start();
+    }
 
     // It forgets every registration.
     void stop();

@@ -31,6 +31,7 @@ std::optional<relay> select_relay_server(std::string_view list, uint16_t default
     while (const auto server = get_next_relay_server_addr(list, default_port)) {
         LOG("\n\ttrying relay server: %s:%d\n", dotted(server->sin_addr).c_str(), ntohs(server->sin_port));
         options.server = *server;
+        options.offer_no_login = false;
         for (int attempt = 0; attempt < attempts_per_server; ++attempt) {
             auto tunnel = relay_socket(AF_INET, SOCK_DGRAM, 0);
             if (!tunnel) {
@@ -41,6 +42,9 @@ std::optional<relay> select_relay_server(std::string_view list, uint16_t default
                 return tunnel;
             if (relay_get_last_error(*tunnel) == ETIMEDOUT)
                 break;
+            // Without a user, a server that holds us to the methods of our greeting would never let us in.
+            if (relay_get_last_error(*tunnel) == EACCES && !options.user)
+                options.offer_no_login = true;
         }
     }
     LOG("\t\tcannot bind relay socket!\n");

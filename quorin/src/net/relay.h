@@ -24,6 +24,7 @@ struct relay_options {
     std::optional<std::string> user;
     std::optional<std::string> password; // never logged
     bool encrypt = false;                // offer the KUV method
+    bool offer_no_login = false;         // a server may choose that method unasked; a strict one does not
 };
 
 enum relay_command : uint8_t { RELAY_CONNECT = 1, RELAY_BIND = 2, RELAY_UDP_ASSOCIATE = 3 };

@@ -114,14 +114,18 @@ int open_datagram_sockets(relay& tunnel, uint16_t port) {
     return tunnel.control ? 0 : errno;
 }
 
-std::string greeting(bool offer_kuv) {
+std::string greeting(const relay_options& options) {
+    std::string methods;
+    if (options.encrypt)
+        put_u8(methods, socks_kuv);
+    put_u8(methods, method_password);
+    if (options.offer_no_login)
+        put_u8(methods, method_none);
+
     std::string message;
     put_u8(message, socks_version);
-    put_u8(message, offer_kuv ? 2 : 1);
-    if (offer_kuv)
-        put_u8(message, socks_kuv);
-    put_u8(message, method_password);
-    return message;
+    put_u8(message, methods.size());
+    return message + methods;
 }
 
 bool is_usable(const std::optional<std::string>& credential, const char* what) {
@@ -158,7 +162,7 @@ std::optional<std::string> login_message(relay& tunnel, uint8_t method) {
 }
 
 bool log_in(relay& tunnel) {
-    const auto choice = exchange(tunnel, greeting(tunnel.options.encrypt), answer_size);
+    const auto choice = exchange(tunnel, greeting(tunnel.options), answer_size);
     if (!choice)
         return false;
     const auto method = static_cast<uint8_t>(choice->back());

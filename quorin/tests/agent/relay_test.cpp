@@ -118,7 +118,9 @@ TEST(relay_selection, moves_on_after_five_refusals_or_one_time_out) {
         select_relay_server("127.0.0.2:5000,nowhere.invalid,127.0.0.3,127.0.0.4,127.0.0.5", 7000, options);
     EXPECT_TRUE(tunnel.value().relay_address == support::ipv4("127.0.0.4", 4000));
     EXPECT_EQ(refusing.connections(), 5U);
+    EXPECT_EQ(refusing.receive(4), "\5\2\2\0"s); // having been refused, and having no user
     EXPECT_EQ(silent.connections(), 1U);
+    EXPECT_EQ(working.receive(3), "\5\1\2");
     EXPECT_EQ(spare.connections(), 0U);
 }
 
