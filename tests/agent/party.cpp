@@ -16,23 +16,24 @@ using testing::PrintToString;
 
 constexpr int first_sip_port = 6000;
 
-std::vector<std::string> command_line(int number) {
+std::vector<std::string> command_line(int number, const std::vector<std::string>& more_options) {
     const std::string user = std::to_string(number);
     std::vector<std::string> command = {support::program_path("quorin"), "-u", user, "-l", user};
     command.insert(command.end(), {"-s", support::kamailio::address, "-p", support::kamailio::password});
     command.insert(command.end(), {"--lport", std::to_string(first_sip_port + number), "--obddtmf", "1"});
+    command.insert(command.end(), more_options.begin(), more_options.end());
     return command;
 }
 
 } // namespace
 
-party::party(int number, int tone)
+party::party(int number, int tone, const std::vector<std::string>& more_options)
     : number_(std::to_string(number)), tone_(tone),
       hardware_({.programs = false,
                  .voice = tone,
                  .files = {{"/etc/resolv.conf", "nameserver 127.0.0.1\n"}, {"/etc/hosts", ""}}}),
       link_(platform::unix_bind(hardware_.root().path("/tmp/.oskel0"), SOCK_DGRAM | SOCK_NONBLOCK)),
-      program_(command_line(number), {.environment = hardware_.environment()}) {
+      program_(command_line(number, more_options), {.environment = hardware_.environment()}) {
     hardware_.meanwhile = [this] { receive(); };
 }
 

@@ -14,7 +14,7 @@ using testing::AssertionResult;
 class party {
 public:
     // Its SIP port is 6000 plus its number, and its microphone picks up the tone.
-    party(int number, int tone);
+    party(int number, int tone, const std::vector<std::string>& more_options = {});
 
     const std::string& number() const { return number_; }
     int tone() const { return tone_; }
