@@ -1,4 +1,7 @@
 set(PHONE_PRODUCT_OPTIONS -fno-exceptions -fno-rtti)
+if(PHONE_FUZZ)
+    list(APPEND PHONE_PRODUCT_OPTIONS -O1 -fsanitize=fuzzer-no-link) # only the product guides the fuzzer
+endif()
 
 # add_floor(<target> <folder> [USES <target or library>...])
 #
@@ -43,7 +46,7 @@ endfunction()
 # Every source file in the folder, as one executable. CTest runs each test in a process of its own, so
 # globals start fresh. RUNS names the programs that the tests start.
 function(add_test_suite name folder)
-    if(NOT PHONE_TESTS)
+    if(NOT PHONE_TESTS OR PHONE_FUZZ)
         return()
     endif()
     cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "USES;RUNS")

@@ -7,6 +7,7 @@ ARM_PACKAGES=(g++-arm-linux-gnueabihf cmake ninja-build)
 ARM_LIBRARIES=(libosip2-dev libosip2-15 libc-ares-dev libc-ares2 libmxml-dev libmxml1)
 TEST_PACKAGES=(git clang-format libgtest-dev libgmock-dev iproute2
                kamailio baresip-core coturn dante-server dnsmasq-base)
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 libgtest-dev libgmock-dev)
 
 # Servers that their packages would start and enable. We only ever run them as children of a script.
 declare -A SERVICE_OF=([kamailio]=kamailio [coturn]=coturn [dante-server]=danted)

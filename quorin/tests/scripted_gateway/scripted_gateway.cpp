@@ -41,6 +41,8 @@ void open_channel(gateway_session& session, channel_info channel) {
 }
 
 void configure(gateway_session& session, const channel_info& wanted) {
+    if (!session.channel) // a made-up reply has told the client that one is open
+        open_channel(session, wanted);
     if (wanted.format && wanted.format->name == "rfc2833") {
         session.dtmf_pt = wanted.format->payload_type;
         return;
@@ -161,6 +163,15 @@ void scripted_gateway::forget_spoilers() {
 void scripted_gateway::die() {
     const auto lock = caught_up();
     shut_down();
+}
+
+void scripted_gateway::die_and_forget() {
+    const auto lock = caught_up();
+    shut_down();
+    spoilers_.clear();
+    requests_.clear();
+    payloads_.clear();
+    session_count_ = 0;
 }
 
 void scripted_gateway::come_back() {

@@ -59,6 +59,9 @@ public:
     void die();
     void come_back();
 
+    // Dies, and drops the spoilers and all that it has recorded.
+    void die_and_forget();
+
     // For the clients that connect from now on.
     void set_codecs(std::vector<std::string> codecs);
 
