@@ -9,7 +9,7 @@ namespace quorin {
 // The handler gives 0 to accept the next state, or -1 to refuse the event. A row without a handler hides the
 // rows that later entries have for its event.
 template <typename Object>
-struct state_op {
+struct state_op { // NOLINT(clang-analyzer-optin.performance.Padding): in the order in which a row is read
     typename Object::event_id event;
     int (*handler)(Object&);
     typename Object::state_id next;
