@@ -8,12 +8,19 @@
 namespace quorin {
 namespace {
 
+bool is_writable(const ksock& sock) {
+    pollfd entry{.fd = sock.fd.get(), .events = POLLOUT, .revents = 0};
+    return poll(&entry, 1, 0) > 0 && (entry.revents & POLLOUT);
+}
+
 // One received datagram can queue several. Sending only one each turn would let a flood grow the queue for
-// ever.
+// ever; sending more than the socket has room for would lose them.
 void send_queued(ksock& sock) {
-    for (size_t before = SIZE_MAX; sock.fd && !sock.send_queue.empty() && sock.send_queue.size() < before;) {
-        before = sock.send_queue.size();
+    while (sock.fd && !sock.send_queue.empty()) {
+        const size_t before = sock.send_queue.size();
         sock.callbacks.on_send(sock);
+        if (sock.send_queue.empty() || sock.send_queue.size() >= before || !is_writable(sock))
+            return;
     }
 }
 

@@ -124,5 +124,27 @@ TEST(sockets, send_in_order_and_drop_a_socket_that_its_callback_closed) {
     EXPECT_TRUE(registry.empty());
 }
 
+TEST(sockets, what_a_full_socket_cannot_take_stays_queued) {
+    constexpr auto send_one = +[](ksock& sock) {
+        const auto queued = klist_pop(sock.send_queue);
+        EXPECT_GT(send(sock.fd.get(), queued->data.data(), queued->data.size(), MSG_DONTWAIT), 0);
+    };
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, ends), 0);
+    const platform::unique_fd reader(ends[1]);
+    const int room = 16'384;
+    ASSERT_EQ(setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room), 0);
+    probe p;
+    ksock_registry registry;
+    const ksock& sock =
+        ksock_register(registry, platform::unique_fd(ends[0]), {send_one, nullptr, nullptr}, p);
+
+    for (int count = 0; count < 100; ++count)
+        ksock_send(registry, ends[0], std::string(1000, 'x'));
+    ksock_run(registry, 0);
+    EXPECT_GT(sock.send_queue.size(), 0U);
+    EXPECT_LT(sock.send_queue.size(), 99U);
+}
+
 } // namespace
 } // namespace quorin
