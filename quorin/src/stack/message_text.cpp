@@ -19,9 +19,12 @@ std::string with_pounds(const std::string& text, const osip_message_t& message) 
     return head.append(text, head_length);
 }
 
+// The server's proof in an Authentication-Info lets a reader guess the password just as ours does.
 bool holds_credentials(std::string_view line) {
+    if (platform::starts_with_nocase(line, "proxy-"))
+        line = platform::after(line, '-');
     return platform::starts_with_nocase(line, "authorization") ||
-           platform::starts_with_nocase(line, "proxy-authorization");
+           platform::starts_with_nocase(line, "authentication-info");
 }
 
 } // namespace

@@ -265,12 +265,14 @@ TEST_F(registration, the_log_shows_no_credentials) {
     testing::internal::CaptureStderr();
     start();
     answer(expect("REGISTER"), 401, challenge);
-    const std::string digest = expect("REGISTER").parameter("Authorization", "response");
+    const sip_text request = expect("REGISTER");
+    const std::string digest = request.parameter("Authorization", "response");
+    answer(request, 200, {"Authentication-Info: rspauth=\"servers-proof\""});
     send({.method = "PUBLISH", .more = {"proxy-authorization : Digest a=1,", "\tresponse=\"folded\""}});
     const std::string log = testing::internal::GetCapturedStderr();
 
     EXPECT_THAT(log, testing::HasSubstr("Authorization: ***"));
-    for (const std::string secret : {digest.c_str(), "secret", "folded"})
+    for (const std::string secret : {digest.c_str(), "secret", "folded", "servers-proof"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
