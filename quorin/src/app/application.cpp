@@ -121,7 +121,7 @@ void app_turn(app& application, int max_wait_ms) {
     sip_stack& stack = application.phone.osip;
     osip_transaction_loop(stack);
     resolver_run(application.resolver);
-    transaction_free_one(stack);
+    phone_trans_remove(stack);
     log_timeouts(application);
     ksock_run(application.sockets, sooner(app_get_timeout(application), max_wait_ms));
     osip_timers_execute(stack);

@@ -114,7 +114,7 @@ void transport_handle(phone& ph, std::string_view datagram) {
     else if (transport_rerecv_filter(ph, *message))
         LOG("\t\trerecv message filtered!\n");
     else
-        transaction_receive(ph.osip, std::move(message));
+        transaction_receive(ph.osip, std::move(message), parsed_size(text));
 }
 
 void transport_start_spam_filter() {

@@ -13,11 +13,15 @@ namespace quorin {
 // The text up to its first NUL; null for one that is no usable message. A message that comes out of here has
 // a From and a To with URIs, a Call-ID, a CSeq with number and method, and a Via with a host; every tag and
 // branch in them has a value; a request has a Request-URI and a response a status from 100 to 699. A body
-// that is cut short, has no type or does not parse is left out.
+// that is cut short, has no type or does not parse is left out. Thousands of headers or parameters make a
+// message unusable.
 sip_message osip_message_parse(std::string_view text);
 
 // The same for bytes whose body may hold NULs.
 sip_message osip_message_parse2(std::string_view bytes);
+
+// Roughly the memory that the text takes once it is parsed.
+size_t parsed_size(std::string_view text);
 
 // The status in a "message/sipfrag" body, or 0 when it has none.
 int sipfrag_status(std::string_view body);

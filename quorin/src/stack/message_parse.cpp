@@ -19,6 +19,18 @@ using platform::trim;
 constexpr int lowest_status = 100;
 constexpr int highest_status = 699;
 
+// The library walks a whole list for each item that it appends: the 30,000 that fit into a datagram would
+// hold a telephone up for seconds.
+constexpr size_t max_list_items = 4096;
+constexpr size_t max_body_parts = 64;
+constexpr size_t list_item_size = 100;
+
+// Headers, values and parameters. Each has its mark, so there are no more than this.
+size_t count_list_items(std::string_view text) {
+    const auto is_mark = [](char c) { return c == ':' || c == ',' || c == ';' || c == '&'; };
+    return static_cast<size_t>(std::ranges::count_if(text, is_mark));
+}
+
 // A line may end in CR, LF or both.
 std::string_view take_line(std::string_view& text) {
     size_t length = 0;
@@ -97,7 +109,8 @@ sip_message parse_head(const std::string& head) {
     osip_message_t* made = nullptr;
     osip_message_init(&made);
     sip_message message(made);
-    if (head.find('\0') == std::string::npos && ::osip_message_parse(made, head.c_str(), head.size()) == 0)
+    const bool is_safe = head.find('\0') == std::string::npos && count_list_items(head) <= max_list_items;
+    if (is_safe && ::osip_message_parse(made, head.c_str(), head.size()) == 0)
         return message;
 
     if (made->sip_version)
@@ -151,6 +164,8 @@ std::vector<std::string_view> split_multipart(std::string_view body, std::string
         while (!take_line(part).empty())
             continue;
         contents.push_back(part);
+        if (contents.size() > max_body_parts)
+            return {};
     }
     return contents;
 }
@@ -189,6 +204,8 @@ sip_message osip_message_parse2(std::string_view bytes) {
     attach_bodies(*message, parts);
     return message;
 }
+
+size_t parsed_size(std::string_view text) { return text.size() + count_list_items(text) * list_item_size; }
 
 int sipfrag_status(std::string_view body) {
     const sip_message fragment = parse_head(split_message(body).head);

@@ -78,6 +78,7 @@ void end_transaction(transaction& trans) {
     obj_forget(trans);
 
     stack.servers.erase(trans.serial);
+    stack.server_request_bytes -= trans.request_bytes;
     auto entry = stack.by_call_id.lower_bound(call_id_of(trans));
     while (entry->second.get() != &trans)
         ++entry;
@@ -110,11 +111,16 @@ void execute(transaction& trans, type_t type, sip_message message) {
 }
 
 void make_room_for_server(sip_stack& stack) {
-    if (stack.servers.size() <= max_server_transactions)
-        return;
+    size_t count = stack.servers.size();
+    size_t bytes = stack.server_request_bytes;
     for (const auto& [serial, oldest] : stack.servers) {
-        if (oldest->holders == 0)
-            return stack.events.push_back({oldest, KILL_TRANSACTION, nullptr});
+        if (count <= max_server_transactions && bytes <= max_server_request_bytes)
+            return;
+        if (oldest->holders > 0)
+            continue;
+        stack.events.push_back({oldest, KILL_TRANSACTION, nullptr});
+        --count;
+        bytes -= oldest->request_bytes;
     }
 }
 
@@ -165,7 +171,7 @@ void transaction_respond(transaction& server, sip_message response) {
     stack_of(server).events.push_back({&server, type, std::move(response)});
 }
 
-void transaction_receive(sip_stack& stack, sip_message message) {
+void transaction_receive(sip_stack& stack, sip_message message, size_t bytes) {
     osip_event_t event{.type = received_event(*message), .transactionid = 0, .sip = message.get()};
     if (transaction* known = find_transaction(stack, event))
         return stack.events.push_back({known, event.type, std::move(message)});
@@ -177,6 +183,8 @@ void transaction_receive(sip_stack& stack, sip_message message) {
     // The library refuses an ACK, and a request whose CSeq names another method.
     if (osip_transaction_t* machine = osip_create_transaction(stack.library.get(), &event)) {
         transaction& trans = adopt(stack, machine, *message);
+        trans.request_bytes = bytes;
+        stack.server_request_bytes += bytes;
         stack.events.push_back({&trans, event.type, std::move(message)});
         make_room_for_server(stack);
     }
@@ -224,6 +232,6 @@ void osip_timers_execute(sip_stack& stack) {
     }
 }
 
-void transaction_free_one(sip_stack& stack) { klist_pop(stack.dead_transactions); }
+void phone_trans_remove(sip_stack& stack) { klist_pop(stack.dead_transactions); }
 
 } // namespace quorin

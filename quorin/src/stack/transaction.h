@@ -25,11 +25,12 @@ void set_osip_timer_value(int t1_ms, int t2_ms, int non_invite_ms, int invite_ms
 // How long a transaction without a final response lasts once nobody holds it.
 constexpr seconds abandoned_transaction_life{32};
 
-// A transaction takes some 15 KiB and a stranger can open any number. Beyond this many the oldest one that
-// nobody holds ends early; at worst a repeat of its request is then handled afresh.
+// A transaction takes some 15 KiB beside its request, and a stranger can open any number. Beyond either limit
+// the oldest ones that nobody holds end early; at worst a repeat of such a request is then handled afresh.
 constexpr size_t max_server_transactions = 1024;
+constexpr size_t max_server_request_bytes = 4 * 1024 * 1024;
 
-// Every obj_ref to a transaction is empty once it has ended or been handed over.
+// Every obj_ref to a transaction is empty once it has ended.
 struct transaction : obj_head {
     static constexpr const char* type = "transaction";
     explicit transaction(obj_head& stack) : obj_head(type, &stack) {}
@@ -45,6 +46,7 @@ struct transaction : obj_head {
     // The rest is the stack's own.
     c_owner<osip_transaction_t, osip_transaction_free2> machine;
     osip_message_t* opened_with = nullptr;
+    size_t request_bytes = 0; // of a server transaction
     uint64_t serial = 0;
     int holders = 0;
     bool handed_over = false;
@@ -97,6 +99,7 @@ struct sip_stack : obj_head {
     };
     c_owner<osip_t, osip_release> library;
     uint64_t last_serial = 0;
+    size_t server_request_bytes = 0;
     std::multimap<std::string_view, std::unique_ptr<transaction>> by_call_id;
     std::map<uint64_t, transaction*> servers;                      // oldest first
     std::map<std::pair<instant, uint64_t>, transaction*> schedule; // by wakes_at
@@ -110,13 +113,15 @@ transaction* transaction_start(sip_stack& stack, sip_message request, host_port 
 // Queues a response of a server transaction. One that comes after its final response is dropped.
 void transaction_respond(transaction& server, sip_message response);
 
-// Queues a received message for its transaction, opening one for a new request.
-void transaction_receive(sip_stack& stack, sip_message message);
+// Queues a received message for its transaction, opening one for a new request. `bytes` is the memory that
+// the message takes.
+void transaction_receive(sip_stack& stack, sip_message message, size_t bytes);
 
 // The request is not sent again; its responses are still awaited.
 void transaction_stop_repeats(transaction& client);
 
-// For a handler that is done with its transaction: nothing more is reported for it, not even its end.
+// For a handler that is done with its transaction: nothing more is sent or reported for it, not even a queued
+// response or its end.
 void transaction_hand_over(transaction& done);
 
 // Runs the queued events, and those that they queue, until none is left.
@@ -128,6 +133,6 @@ int osip_timers_gettimeout(const sip_stack& stack);
 void osip_timers_execute(sip_stack& stack);
 
 // Frees the oldest finished transaction.
-void transaction_free_one(sip_stack& stack);
+void phone_trans_remove(sip_stack& stack);
 
 } // namespace quorin

@@ -39,6 +39,19 @@ TEST(message, one_that_a_handler_could_trip_over_is_refused) {
         EXPECT_FALSE(osip_message_parse(replace_all(head, from, to) + "\r\n")) << from << " as " << to;
 }
 
+TEST(message, lists_are_weighed_and_endless_ones_are_refused) {
+    const std::pair<const char*, const char*> lists[] = {
+        {"a:b", "\r\na:b"}, {"Allow: A", ",A"}, {"Route: <sip:h>", ";a"}, {"Route: sip:h?a=b", "&a=b"}};
+    for (const auto& [first, item] : lists) {
+        const auto with = [&, start = head + first, next = item](size_t count) {
+            return start + replace_all(std::string(count, '.'), ".", next) + "\r\n\r\n";
+        };
+        EXPECT_TRUE(osip_message_parse(with(1000))) << first;
+        EXPECT_GT(parsed_size(with(1000)), 10 * with(1000).size()) << first;
+        EXPECT_FALSE(osip_message_parse(with(5000))) << first;
+    }
+}
+
 TEST(message, a_bad_body_is_left_out) {
     const std::string plain = "c: text/plain\r\n";
     const std::string mixed = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
@@ -53,6 +66,7 @@ TEST(message, a_bad_body_is_left_out) {
         {mixed + "--b\r\n" + plain + "Content-Type: a/b\r\n\r\none\r\n\r\n--b\r\n\r\ntwo\r\n--b--\r\n",
          "one\r\n"},
         {mixed + "--b\r\n\r\nunfinished", {}},
+        {mixed + replace_all(std::string(100, '.'), ".", "--b\r\n\r\nx\r\n") + "--b--", {}},
         {"Content-Type: multipart/mixed\r\n\r\n--b\r\n\r\nx\r\n--b--", {}},
     };
     for (const auto& [rest, body] : cases) {

@@ -53,7 +53,7 @@ struct transactions : testing::Test {
     void run_for(milliseconds time) {
         for (const instant end = platform::now() + time;;) {
             osip_timers_execute(stack);
-            transaction_free_one(stack);
+            phone_trans_remove(stack);
             const int timeout = osip_timers_gettimeout(stack);
             if (timeout < 0 || platform::now() + milliseconds(timeout) > end)
                 return clock.advance(std::max(end - platform::now(), 0ns));
@@ -61,8 +61,8 @@ struct transactions : testing::Test {
         }
     }
 
-    void receive(sip_message message) {
-        transaction_receive(stack, std::move(message));
+    void receive(sip_message message, size_t bytes = 2000) {
+        transaction_receive(stack, std::move(message), bytes);
         osip_transaction_loop(stack);
     }
 };
@@ -146,6 +146,12 @@ TEST_F(transactions, a_flood_pushes_out_the_oldest_but_never_a_held_one) {
     EXPECT_TRUE(ringing);
     EXPECT_FALSE(oldest);
     EXPECT_EQ(ended_at.size(), 2000 - max_server_transactions);
+
+    for (int number = 2000; number < 2010; ++number)
+        receive(request("OPTIONS", number), max_server_request_bytes / 4);
+    EXPECT_TRUE(ringing);
+    EXPECT_TRUE(newest_server);
+    EXPECT_EQ(ended_at.size(), 2010 - 4); // all but the held one and the three that fit beside it
 }
 
 } // namespace
