@@ -88,7 +88,8 @@ void gateway::serve(wait_list& next) {
         next_frame_ = now;
     for (; next_frame_ <= now; next_frame_ += frame_time)
         carry_frame(open);
-    if (!open.empty() || earpiece_.is_connected() || panel_.value("level") != "0")
+    if (!open.empty() || microphone_.is_connected() || earpiece_.is_connected() ||
+        panel_.value("level") != "0")
         next.wake_at(next_frame_);
 }
 

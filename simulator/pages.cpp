@@ -15,7 +15,6 @@ using platform::format;
 
 constexpr size_t calls_per_list = 30;
 constexpr size_t max_menu_items = 100;
-constexpr std::string_view phonebook_tables[] = {"phonebook", "phonebook1", "phonebook2"};
 
 // Names and numbers come from strangers. Besides the markup, the browser gives a meaning to "\" and "@(".
 std::string as_page_text(std::string_view text) {
@@ -69,13 +68,20 @@ std::string dial(const std::string& number) {
     return is_dialable(number) ? document(command("D" + number) + "<close/>") : page("display", "No number");
 }
 
+std::string voice_mail() {
+    const std::string number = platform::getsyscfg("VOICE_MAIL_NUMBER").value_or("");
+    return number.empty() ? page("display", "Voice mail not set") : dial(number);
+}
+
+// An entry of a line's own phonebook is called on that line.
 std::string phonebook() {
     std::string items;
     size_t count = 0;
-    for (const auto table : phonebook_tables) {
-        for (const phonebook_entry& entry : read_phonebook(table)) {
+    for (const std::string line : {"", "1", "2"}) {
+        for (const phonebook_entry& entry : read_phonebook("phonebook" + line)) {
             if (++count <= max_menu_items)
-                items += dial_item(entry.name + ' ' + entry.number, entry.number);
+                items += dial_item(entry.name + ' ' + entry.number,
+                                   (line.empty() ? "" : '#' + line) + entry.number);
         }
     }
     return items.empty() ? page("display", "No entries") : page("menu", items, R"(style="pbook")");
@@ -139,7 +145,7 @@ std::optional<std::string> pages::answer(std::string_view path, form fields) {
     if (path == "/pages/oskel/phonebook2.xml" || path == "/pages/phonebook/phonebook.xml")
         return phonebook();
     if (path == "/pages/oskel/voice-mail-dial-operation.xml")
-        return dial(platform::getsyscfg("VOICE_MAIL_NUMBER").value_or(""));
+        return voice_mail();
     if (path == "/pages/oskel/donot-disturb.xml")
         return do_not_disturb(fields["dnd"]);
     if (path == "/pages/oskel/dial.xml")

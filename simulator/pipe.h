@@ -3,9 +3,8 @@
 // digits.
 //
 // Actions
-//   key <name>             0-9 * # enter cancel esc up down left right menu speaker headset mute hold
-//   transfer
-//                          conf flash redial phonebook message f1-f10
+//   key <name>             0-9 * # enter cancel esc up down left right menu speaker headset mute
+//                          hold transfer conf flash redial phonebook message f1-f10
 //   type <text>            into the open input
 //   hook up|down
 //   gpio <line> <level>    what an input line reads

@@ -1,6 +1,7 @@
 #include "simulator/sound.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +15,8 @@
 namespace phonesim {
 namespace {
 
-constexpr double tone_amplitude = 6000; // leaves room for a conference's sum
+constexpr double tone_amplitude = 6000;             // leaves room for a conference's sum
+constexpr int longest_backlog = 15 * sizeof(frame); // 300 ms, in bytes
 
 unique_fd open_or_fail(const std::string& path, int flags) {
     unique_fd fd(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600));
@@ -57,8 +59,10 @@ frame microphone::capture() {
     const ssize_t count = read(file_.get(), block, sizeof block - unread_.size());
     if (count > 0)
         unread_.append(block, static_cast<size_t>(count));
-    else if (count == 0 && lseek(file_.get(), 0, SEEK_SET) == 0)
+    if (count == 0) { // a file starts again; a FIFO's next writer starts with a whole sample
+        lseek(file_.get(), 0, SEEK_SET);
         unread_.clear();
+    }
     if (unread_.size() == sizeof sound)
         memcpy(sound.data(), std::exchange(unread_, {}).data(), sizeof sound);
     return sound;
@@ -69,7 +73,8 @@ earpiece::earpiece(const std::string& sink)
     : file_(sink.empty() ? unique_fd() : open_or_fail(sink, O_RDWR | O_CREAT | O_TRUNC)) {}
 
 void earpiece::play(const frame& sound) const {
-    if (file_)
+    int backlog = 0;
+    if (file_ && (ioctl(file_.get(), FIONREAD, &backlog) != 0 || backlog < longest_backlog))
         platform::write_all(file_.get(), {reinterpret_cast<const char*>(sound.data()), sizeof sound});
 }
 

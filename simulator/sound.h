@@ -27,6 +27,9 @@ public:
 
     frame capture();
 
+    // A FIFO that nobody read between calls would hold seconds of old sound for the next one.
+    bool is_connected() const { return static_cast<bool>(file_); }
+
 private:
     int frequency_ = 0;
     int position_ = 0; // in samples, within the second
@@ -39,7 +42,7 @@ public:
     // `sink` is a file or FIFO for raw samples, or empty.
     explicit earpiece(const std::string& sink);
 
-    // What a FIFO has no room for is lost.
+    // A FIFO whose listener is absent or behind loses the sound, rather than delaying all that follows.
     void play(const frame& sound) const;
 
     bool is_connected() const { return static_cast<bool>(file_); }

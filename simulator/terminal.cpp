@@ -31,11 +31,28 @@ constexpr binding bindings[] = {
     {'f', "flash"},       {'r', "redial"},      {'p', "phonebook"},        {'v', "message"},
 };
 
+// In this order they fill the ten rows that a third of an 80x24 terminal has left.
 constexpr std::string_view legend[] = {
-    "Space handset",     "q quit",    "0-9 * dial",   "# call now", "s speaker",     "h hold",
-    "t transfer",        "c conf",    "f flash",      "x mute",     "r redial",      "m menu",
-    "p phonebook",       "e headset", "v voice mail", "F1-F10",     "Up/Down lists", "Enter",
-    "Left/Right volume", "Esc",       "Backspace",
+    "Space handset",
+    "q quit",
+    "0-9 * dial",
+    "# call now",
+    "s speaker",
+    "e headset",
+    "h hold",
+    "t transfer",
+    "c conf",
+    "f flash",
+    "x mute",
+    "m menu",
+    "r redial",
+    "p phonebook",
+    "v voice mail",
+    "F1-F10 lines",
+    "Up/Down/Enter call lists",
+    "Left/Right volume",
+    "Esc back",
+    "Backspace delete",
 };
 
 std::string key_name(int typed) {

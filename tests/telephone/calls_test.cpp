@@ -93,6 +93,32 @@ TEST_F(two_telephones, a_missed_call_shows_on_the_screen_and_the_led_and_is_retu
     EXPECT_EQ(b.state("led.message"), "");
 }
 
+TEST_F(two_telephones, the_phonebook_and_voice_mail_keys_place_calls_and_do_not_disturb_refuses_them) {
+    telephone c(carol, "VOICE_MAIL_NUMBER=101\n" + account(0, carol.number));
+    c.wait_until_ready();
+    b.press("menu");
+    ASSERT_TRUE(b.shows("Do not disturb"));
+    b.press("6");
+    ASSERT_TRUE(b.shows("DND on"));
+    b.press("enter");
+    ASSERT_TRUE(b.shows("     DND"));
+
+    c.lift();
+    ASSERT_TRUE(c.has("tone", "dial"));
+    c.press("phonebook");
+    ASSERT_TRUE(c.shows("Alice 101\nBob 102"));
+    c.press("2");
+    ASSERT_TRUE(c.has("tone", "busy"));
+    ASSERT_TRUE(b.shows("1 CALLS MISSED"));
+    EXPECT_TRUE(b.history("melody").empty());
+    c.hang_up();
+    c.expect_idle();
+
+    c.press("message");
+    a.answer("Carol");
+    expect_conversation(a, c);
+}
+
 TEST_F(three_telephones, hanging_up_after_the_number_transfers_the_call_blindly) {
     call(a, b);
     b.press("transfer");
@@ -170,6 +196,12 @@ TEST_F(two_telephones, a_third_with_two_lines_places_and_takes_calls_on_each) {
         b.expect_idle();
         c.expect_idle();
     }
+
+    c.root().write("/etc/phonebook2", "101 Office\n");
+    c.press("phonebook");
+    ASSERT_TRUE(c.shows("Office 101"));
+    c.press("4");
+    ASSERT_TRUE(a.shows("\n202"));
 }
 
 } // namespace
