@@ -20,11 +20,19 @@ function(add_floor target folder)
 endfunction()
 
 # add_program(<name> <main file> USES <target>...)
+#
+# A cross build also gets emulated/<name>, a script that runs the program on this machine.
 function(add_program name main)
     cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "USES")
     add_executable(${name} ${main})
     target_compile_options(${name} PRIVATE ${PHONE_PRODUCT_OPTIONS})
     target_link_libraries(${name} PRIVATE ${ARG_USES})
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
+        file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/emulated/${name}
+             CONTENT "#!/bin/sh\nexec '${emulator}' '$<TARGET_FILE:${name}>' \"$@\"\n"
+             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    endif()
 endfunction()
 
 # add_test_library(<target> <folder> [USES <target or library>...]): fixtures that several suites share.

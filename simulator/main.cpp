@@ -23,8 +23,14 @@ and takes keys; otherwise it takes actions as lines and prints what changes.
   --lines N             how many lines have a media gateway (2)
   --logs FOLDER         where the two programs' logs go (FOLDER/var/log)
   --title TEXT          shown above the LCD
+  --programs FOLDER     where oskel and quorin are (beside phonesim)
   --no-programs         start neither oskel nor quorin
 )";
+
+std::string own_folder() {
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+}
 
 struct options {
     std::string microphone;
@@ -32,18 +38,17 @@ struct options {
     int lines = 2;
     std::string logs = platform::phone_path("/var/log");
     std::string title;
+    std::string programs = own_folder();
     bool starts_programs = true;
     std::vector<std::string> for_quorin;
 };
 
 std::optional<options> parse_options(int argc, char* argv[]) {
-    constexpr option table[] = {{"microphone", required_argument, nullptr, 'm'},
-                                {"earpiece", required_argument, nullptr, 'e'},
-                                {"lines", required_argument, nullptr, 'n'},
-                                {"logs", required_argument, nullptr, 'l'},
-                                {"title", required_argument, nullptr, 't'},
-                                {"no-programs", no_argument, nullptr, 'x'},
-                                {}};
+    constexpr option table[] = {
+        {"microphone", required_argument, nullptr, 'm'}, {"earpiece", required_argument, nullptr, 'e'},
+        {"lines", required_argument, nullptr, 'n'},      {"logs", required_argument, nullptr, 'l'},
+        {"title", required_argument, nullptr, 't'},      {"programs", required_argument, nullptr, 'p'},
+        {"no-programs", no_argument, nullptr, 'x'},      {}};
     options given;
     for (int letter = 0; (letter = getopt_long(argc, argv, "", table, nullptr)) != -1;) {
         switch (letter) {
@@ -52,6 +57,7 @@ std::optional<options> parse_options(int argc, char* argv[]) {
         case 'n': given.lines = platform::to_int(optarg); break;
         case 'l': given.logs = optarg; break;
         case 't': given.title = optarg; break;
+        case 'p': given.programs = optarg; break;
         case 'x': given.starts_programs = false; break;
         default: return std::nullopt;
         }
@@ -96,7 +102,7 @@ bool run(Console console, telephone& phone, const options& given) {
     const unique_fd signals = take_over_signals();
     std::optional<supervisor> programs;
     if (given.starts_programs)
-        programs.emplace(phone.front, given.logs, given.for_quorin);
+        programs.emplace(phone.front, given.programs, given.logs, given.for_quorin);
 
     while (!is_asked_to_end(signals)) {
         wait_list next;

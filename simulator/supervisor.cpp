@@ -36,7 +36,8 @@ void forget_old_processes() {
         unlink(entry->path().c_str());
 }
 
-[[noreturn]] void become(std::vector<std::string> command, const std::string& log, pid_t parent) {
+[[noreturn]] void become(const std::string& folder, std::vector<std::string> command, const std::string& log,
+                         pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     sigset_t none;
     sigemptyset(&none);
@@ -46,8 +47,7 @@ void forget_old_processes() {
     dup2(open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600), STDOUT_FILENO);
     dup2(STDOUT_FILENO, STDERR_FILENO);
 
-    std::error_code ignored;
-    command[0] = fs::read_symlink("/proc/self/exe", ignored).replace_filename(command[0]);
+    command[0] = folder + '/' + command[0];
     std::vector<char*> arguments(command.size() + 1);
     std::ranges::transform(command, arguments.begin(), [](std::string& word) { return word.data(); });
     if (getppid() == parent)
@@ -58,8 +58,9 @@ void forget_old_processes() {
 
 } // namespace
 
-supervisor::supervisor(panel& out, std::string log_folder, const std::vector<std::string>& quorin_options)
-    : panel_(out), log_folder_(std::move(log_folder)) {
+supervisor::supervisor(panel& out, std::string program_folder, std::string log_folder,
+                       const std::vector<std::string>& quorin_options)
+    : panel_(out), program_folder_(std::move(program_folder)), log_folder_(std::move(log_folder)) {
     // oskel takes the number of lines from the settings; quorin has to be told.
     if (platform::to_int(platform::getsyscfg("TELLINE").value_or("")) > 1)
         quorin_.command.emplace_back("--mul-svr");
@@ -84,7 +85,7 @@ void supervisor::start(program& child) {
     if (child.pid < 0)
         fail("fork");
     if (child.pid == 0)
-        become(child.command, log_folder_ + '/' + child.command[0] + ".log", parent);
+        become(program_folder_, child.command, log_folder_ + '/' + child.command[0] + ".log", parent);
     link_from_machine(process_entry(child.pid));
     panel_.show("pid." + child.command[0], std::to_string(child.pid));
 }

@@ -1,5 +1,5 @@
-// Runs the two programs from the folder that phonesim is in: oskel, then quorin, and quorin again when it
-// ends. They are linked in /proc, where oskel looks for processes to stop, and never outlive phonesim.
+// Runs the two programs: oskel, then quorin, and quorin again when it ends. They are linked in /proc, where
+// oskel looks for processes to stop, and never outlive phonesim.
 #pragma once
 
 #include <sys/types.h>
@@ -12,7 +12,8 @@ namespace phonesim {
 class supervisor {
 public:
     // The output of each program is appended to <log_folder>/<program>.log.
-    supervisor(panel& out, std::string log_folder, const std::vector<std::string>& quorin_options);
+    supervisor(panel& out, std::string program_folder, std::string log_folder,
+               const std::vector<std::string>& quorin_options);
     ~supervisor();
     supervisor(const supervisor&) = delete;
 
@@ -31,6 +32,7 @@ private:
     bool reap(program& child, int wait_options);
 
     panel& panel_;
+    std::string program_folder_;
     std::string log_folder_;
     program oskel_{{"oskel"}};
     program quorin_{{"quorin", "--syscfg"}};

@@ -57,6 +57,7 @@ void phone::start() {
     std::vector<std::string> command = {support::program_path("phonesim"), "--earpiece",
                                         root_.path("/earpiece"), "--microphone",
                                         std::to_string(options_.voice)};
+    command.insert(command.end(), {"--programs", options_.program_folder});
     command.push_back(options_.programs ? "--" : "--no-programs");
     command.insert(command.end(), options_.quorin_options.begin(), options_.quorin_options.end());
     simulator_.emplace(command, support::child::options{.environment = {"PHONE_ROOT=" + root_.path()}});

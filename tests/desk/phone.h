@@ -19,6 +19,7 @@ public:
         int voice = 0;                                 // the tone that its microphone picks up, in Hz
         std::map<std::string, std::string> files = {}; // by built-in path: "/etc/syscfg", "/www/pages/a.xml"
         std::vector<std::string> quorin_options = {};
+        std::string program_folder = support::program_path("");
     };
 
     // Returns once all its sockets listen.

@@ -21,9 +21,12 @@ inline const person carol{"103", "Carol", 1100};
 // The settings of account `index` with this number.
 std::string account(int index, const std::string& number);
 
+// An ARM telephone runs under qemu, and needs "scripts/build arm" first.
+enum class processor { host, arm };
+
 struct telephone : desk::phone {
     explicit telephone(const person& user) : telephone(user, account(0, user.number)) {}
-    telephone(const person& user, const std::string& settings);
+    telephone(const person& user, const std::string& settings, processor kind = processor::host);
 
     // Waits until quorin, newly started, has registered and reached its gateway.
     void wait_until_ready();

@@ -1,5 +1,4 @@
-// To try the telephone's processor, build crash_probe with the arm preset and name it, with its emulator, in
-// CRASH_PROBE: "qemu-arm -L /usr/arm-linux-gnueabihf build/arm/bin/crash_probe".
+// CRASH_PROBE names another build of the probe, which is how CTest tries the telephone's processor too.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -28,7 +27,7 @@ struct outcome {
 outcome run_probe(const std::string& how, int depth) {
     const char* other = getenv("CRASH_PROBE");
     const std::string probe = other ? other : support::program_path("crash_probe");
-    support::child child({"sh", "-c", "exec " + probe + " " + how + " " + std::to_string(depth)});
+    support::child child({probe, how, std::to_string(depth)});
     outcome result{child.wait().value_or(-1), child.output(), {}, {}};
     for (const auto line : platform::split(result.output, '\n')) {
         const std::string address(platform::tail(line, line.rfind(' ') + 1));
