@@ -88,7 +88,7 @@ void sighandler(int number, siginfo_t*, void* context) {
         report_number(addresses[index], 16, 8);
         report("\n");
     }
-    kill(getpid(), number);
+    raise(number);
 }
 
 } // namespace
