@@ -55,7 +55,8 @@ bool eventually(const std::function<bool()>& condition, platform::milliseconds p
 }
 
 child::child(const std::vector<std::string>& command, const options& how)
-    : name_(command.at(0)), output_(memfd_create("output", MFD_CLOEXEC)) {
+    : name_(command.at(0)), output_(how.keeps_output ? memfd_create("output", MFD_CLOEXEC)
+                                                     : open("/dev/null", O_WRONLY | O_CLOEXEC)) {
     fcntl(output_.get(), F_SETFL, O_APPEND);
     int ends[2] = {-1, -1};
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);

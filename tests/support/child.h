@@ -26,6 +26,7 @@ public:
     struct options {
         std::vector<std::string> environment = {}; // NAME=value, beside the test's own
         std::string folder = {};                   // its working directory
+        bool keeps_output = true;                  // false: it goes to /dev/null
     };
 
     explicit child(const std::vector<std::string>& command) : child(command, options{}) {}

@@ -1,0 +1,22 @@
+// What the kernel knows of a running process, with all its threads, and the summing up of samples.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <vector>
+
+namespace bench {
+
+using fractional_ms = std::chrono::duration<double, std::milli>;
+
+double resident_mib(pid_t process);
+fractional_ms cpu_time(pid_t process);
+int open_descriptors(pid_t process);
+
+// How often it has gone to sleep.
+int wake_ups(pid_t process);
+
+double median(std::vector<double> samples);
+
+} // namespace bench

@@ -1,0 +1,144 @@
+// What a telephone meets in years, in a few minutes of real time.
+#include <algorithm>
+
+#include "call_kinds.h"
+
+namespace bench {
+namespace {
+
+// The last transactions begin when a transfer's calls are released, and then linger for 32 s.
+constexpr auto running_out_time = 38s;
+
+// The allocator may give a block a few bytes more than was asked for, and a number's text may have grown.
+constexpr int64_t heap_slack_bytes = 1024;
+
+struct holdings {
+    explicit holdings(const quorin_agent& of)
+        : heap(of.live_heap()), descriptors(open_descriptors(of.pid())), resident(resident_mib(of.pid())) {}
+
+    void print(const std::string& title) const {
+        printf("%-32s %6lld blocks, %8lld bytes live; %d descriptors; %5.2f MiB resident\n", title.c_str(),
+               static_cast<long long>(heap.blocks), static_cast<long long>(heap.bytes), descriptors,
+               resident);
+    }
+
+    heap_count heap;
+    int descriptors;
+    double resident;
+};
+
+void expect_back_at(const holdings& before, quorin_agent& subject) {
+    const holdings now(subject);
+    before.print(subject.number + " before:");
+    now.print(subject.number + " after:");
+    EXPECT_GT(before.heap.blocks, 0) << "the heap is not being counted";
+    EXPECT_LE(now.heap.blocks, before.heap.blocks);
+    EXPECT_LE(now.heap.bytes, before.heap.bytes + heap_slack_bytes);
+    EXPECT_EQ(now.descriptors, before.descriptors);
+    EXPECT_EQ(subject.gateway_channels(), "");
+}
+
+struct long_service : testing::Test {
+    support::private_network network;
+    switchboard board;
+    quorin_agent a{board, "101", heap::counted};
+};
+
+struct long_service_of_three : long_service {
+    // The parts go round, so that each agent plays each part of each kind.
+    void make_calls_up_to(int total) {
+        for (; calls < total; ++turn) {
+            const call_kind& kind = call_kinds()[turn % call_kinds().size()];
+            SCOPED_TRACE(kind.name);
+            const size_t first = turn / call_kinds().size();
+            ASSERT_NO_THROW(kind.play(*all[first % 3], *all[(first + 1) % 3], *all[(first + 2) % 3]))
+                << "at call " << calls;
+            calls += kind.calls;
+        }
+    }
+
+    quorin_agent b{board, "102", heap::counted};
+    quorin_agent c{board, "103", heap::counted};
+    quorin_agent* all[3] = {&a, &b, &c};
+    int calls = 0;
+    size_t turn = 0;
+};
+
+TEST_F(long_service_of_three, after_10000_calls_heap_and_descriptors_are_where_they_were_after_100) {
+    ASSERT_NO_FATAL_FAILURE(make_calls_up_to(100));
+    board.run_for(running_out_time);
+    const holdings before[] = {holdings(a), holdings(b), holdings(c)};
+
+    ASSERT_NO_FATAL_FAILURE(make_calls_up_to(10'000));
+    board.run_for(running_out_time);
+    printf("%d calls of %zu kinds\n", calls, call_kinds().size());
+    for (size_t i = 0; i < std::size(all); ++i)
+        expect_back_at(before[i], *all[i]);
+}
+
+// Throws unless both users see how it goes and both lines end idle.
+bool call_connects(quorin_agent& caller, quorin_agent& callee, bool caller_hangs_up) {
+    dial(caller, callee.number);
+    callee.take_ringing_call();
+    const bool connects = caller.says({"CONNECTED", "bz"}) == "CONNECTED";
+    const bool caller_is_first = caller_hangs_up || !connects;
+    hang_up(caller_is_first ? caller : callee);
+    (caller_is_first ? callee : caller).clear_ended_call();
+    return connects;
+}
+
+TEST_F(long_service, on_a_bad_network_each_of_200_calls_connects_or_fails_visibly) {
+    constexpr int calls = 200;
+    quorin_agent b(board, "102");
+    board.disturbed_percent = 10;
+    int connected = 0;
+    for (int call = 0; call < calls; ++call)
+        ASSERT_NO_THROW(connected += call_connects(call % 2 ? a : b, call % 2 ? b : a, call % 4 < 2)) << call;
+    printf("%d of %d datagrams lost, repeated or reordered: %d calls connected, %d failed visibly\n",
+           board.disturbed, board.datagrams, connected, calls - connected);
+
+    board.disturbed_percent = 0;
+    EXPECT_TRUE(call_connects(a, b, true));
+    EXPECT_EQ(a.gateway_channels() + b.gateway_channels(), "");
+}
+
+// Its sender never acknowledges anything.
+std::string stray_request(int serial, const std::string& number) {
+    enum { options, invite_to_nobody, invite_in_no_dialog, unknown_method, kinds };
+    const int kind = serial % kinds;
+    const char* method = kind == options ? "OPTIONS" : kind == unknown_method ? "PROBE" : "INVITE";
+    quorin::far_request request = new_request(method, kind == invite_to_nobody ? "999" : number);
+    request.from = "<sip:stranger@127.0.0.1>;tag=1";
+    if (kind == invite_in_no_dialog)
+        request.to += ";tag=gone";
+    if (request.method == "INVITE")
+        add_offer(request);
+    return request.text();
+}
+
+TEST_F(long_service, in_a_flood_a_call_rings_within_50_ms_and_the_memory_comes_back) {
+    constexpr int per_second = 200;
+    constexpr auto flood_time = 40s;
+    call_from_bob(a);
+    board.run_for(running_out_time);
+    const holdings before(a);
+
+    std::vector<double> ring_times;
+    const instant start = platform::now();
+    for (int serial = 1; serial <= per_second * flood_time.count(); ++serial) {
+        board.run_for(milliseconds(platform::timeout_until(start + serial * 1000ms / per_second)));
+        board.send(a.number, stray_request(serial, a.number));
+        if (serial % per_second == 0)
+            ring_times.push_back(call_from_bob(a).to_ring.count());
+    }
+    printf("%zu calls in the flood rang after %.2f ms, the slowest after %.2f ms\n", ring_times.size(),
+           median(ring_times), std::ranges::max(ring_times));
+    EXPECT_LE(std::ranges::max(ring_times), 50);
+    holdings(a).print(a.number + " in the flood:");
+
+    board.run_for(running_out_time);
+    expect_back_at(before, a);
+}
+
+} // namespace
+} // namespace bench
