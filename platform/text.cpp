@@ -21,7 +21,7 @@ std::string format(const char* pattern, ...) {
 }
 
 std::string vformat(const char* pattern, va_list arguments) {
-    char usual[256]; // most texts fit, and are then expanded only once
+    char usual[1024]; // most texts fit, SIP messages too, and are then expanded only once
     va_list copy;
     va_copy(copy, arguments);
     const auto length = static_cast<size_t>(std::max(vsnprintf(usual, sizeof usual, pattern, copy), 0));

@@ -134,7 +134,7 @@ constexpr call_kind kinds[] = {
     {"waiting", 2, waiting},
     {"transferred blindly", 2, transferred_blindly},
     {"conference", 2, conference},
-    {"transferred after consulting", 3, transferred_after_consulting},
+    {"transferred after consulting", 3, transferred_after_consulting, 25}, // it waits out a timer
 };
 
 } // namespace

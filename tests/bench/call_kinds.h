@@ -13,6 +13,8 @@ struct call_kind {
 
     // Takes the three from idle to idle, and throws when one does not show what it should.
     void (*play)(quorin_agent& a, quorin_agent& b, quorin_agent& c);
+
+    size_t once_in_rounds = 1;
 };
 
 std::span<const call_kind> call_kinds();

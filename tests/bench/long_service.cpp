@@ -6,11 +6,11 @@
 namespace bench {
 namespace {
 
-// The last transactions begin when a transfer's calls are released, and then linger for 32 s.
-constexpr auto running_out_time = 38s;
-
 // The allocator may give a block a few bytes more than was asked for, and a number's text may have grown.
 constexpr int64_t heap_slack_bytes = 1024;
+
+// Code that has run for the first time, and the pages that the few live blocks lie on.
+constexpr double resident_slack_mib = 1;
 
 struct holdings {
     explicit holdings(const quorin_agent& of)
@@ -34,11 +34,21 @@ void expect_back_at(const holdings& before, quorin_agent& subject) {
     EXPECT_GT(before.heap.blocks, 0) << "the heap is not being counted";
     EXPECT_LE(now.heap.blocks, before.heap.blocks);
     EXPECT_LE(now.heap.bytes, before.heap.bytes + heap_slack_bytes);
+    EXPECT_LE(now.resident, before.resident + resident_slack_mib);
     EXPECT_EQ(now.descriptors, before.descriptors);
     EXPECT_EQ(subject.gateway_channels(), "");
 }
 
 struct long_service : testing::Test {
+    // The last ones begin when a transfer's calls are released, and linger for 32 s. What the transport keeps
+    // beyond them goes with the next message that arrives, so each agent is sent a response to nothing.
+    void let_transactions_run_out() {
+        board.run_for(38s);
+        for (const auto& [number, since] : board.registered_at)
+            board.send(number, quorin::make_response({new_request("OPTIONS", number).text()}, 200));
+        board.run_for(1s);
+    }
+
     support::private_network network;
     switchboard board;
     quorin_agent a{board, "101", heap::counted};
@@ -47,13 +57,14 @@ struct long_service : testing::Test {
 struct long_service_of_three : long_service {
     // The parts go round, so that each agent plays each part of each kind.
     void make_calls_up_to(int total) {
-        for (; calls < total; ++turn) {
-            const call_kind& kind = call_kinds()[turn % call_kinds().size()];
-            SCOPED_TRACE(kind.name);
-            const size_t first = turn / call_kinds().size();
-            ASSERT_NO_THROW(kind.play(*all[first % 3], *all[(first + 1) % 3], *all[(first + 2) % 3]))
-                << "at call " << calls;
-            calls += kind.calls;
+        for (; calls < total; ++round) {
+            for (const call_kind& kind : call_kinds()) {
+                if (round % kind.once_in_rounds != 0 || calls >= total)
+                    continue;
+                ASSERT_NO_THROW(kind.play(*all[round % 3], *all[(round + 1) % 3], *all[(round + 2) % 3]))
+                    << kind.name << ", at call " << calls;
+                calls += kind.calls;
+            }
         }
     }
 
@@ -61,16 +72,16 @@ struct long_service_of_three : long_service {
     quorin_agent c{board, "103", heap::counted};
     quorin_agent* all[3] = {&a, &b, &c};
     int calls = 0;
-    size_t turn = 0;
+    size_t round = 0;
 };
 
 TEST_F(long_service_of_three, after_10000_calls_heap_and_descriptors_are_where_they_were_after_100) {
     ASSERT_NO_FATAL_FAILURE(make_calls_up_to(100));
-    board.run_for(running_out_time);
+    let_transactions_run_out();
     const holdings before[] = {holdings(a), holdings(b), holdings(c)};
 
     ASSERT_NO_FATAL_FAILURE(make_calls_up_to(10'000));
-    board.run_for(running_out_time);
+    let_transactions_run_out();
     printf("%d calls of %zu kinds\n", calls, call_kinds().size());
     for (size_t i = 0; i < std::size(all); ++i)
         expect_back_at(before[i], *all[i]);
@@ -120,7 +131,7 @@ TEST_F(long_service, in_a_flood_a_call_rings_within_50_ms_and_the_memory_comes_b
     constexpr int per_second = 200;
     constexpr auto flood_time = 40s;
     call_from_bob(a);
-    board.run_for(running_out_time);
+    let_transactions_run_out();
     const holdings before(a);
 
     std::vector<double> ring_times;
@@ -136,7 +147,7 @@ TEST_F(long_service, in_a_flood_a_call_rings_within_50_ms_and_the_memory_comes_b
     EXPECT_LE(std::ranges::max(ring_times), 50);
     holdings(a).print(a.number + " in the flood:");
 
-    board.run_for(running_out_time);
+    let_transactions_run_out();
     expect_back_at(before, a);
 }
 
