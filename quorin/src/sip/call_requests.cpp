@@ -36,6 +36,15 @@ void add_remote_party_id(osip_message_t& invite, const line& ln, contact& bindin
 
 // An INVITE.
 
+// Of the target only the user, the host and the port remain.
+void make_request_uri(osip_uri_t& uri) {
+    const osip_text scheme(std::exchange(uri.scheme, osip_copy("sip")));
+    const osip_text password(std::exchange(uri.password, nullptr));
+    if (!uri.port)
+        uri.port = osip_copy(std::to_string(default_sip_port));
+    add_param(uri.url_params, "transport", "udp");
+}
+
 std::string caller_address(const call& c, const char* port) {
     const contact& binding = *c.binding;
     const std::string& domain = c.account->domain;
@@ -71,11 +80,14 @@ int next_cseq(dialog_leg leg) {
 }
 
 // With --ignore_contact the requests that end or confirm a call go through the account's proxy.
-sip_uri request_uri_from_dialog(dialog_leg leg, std::string_view method) {
+void request_fill_request_uri_from_dialog(osip_message_t& request, dialog_leg leg) {
     const osip_uri_t& target = dialog_target(leg.dialog);
-    if (gi_ignore_contact && (method == "ACK" || method == "BYE"))
-        return parse_uri(sip_uri_text(uri_escape_user(user_of(&target)), alias_of(leg.binding).proxy));
-    return clone(target);
+    const std::string_view method = method_of(request);
+    sip_uri uri =
+        gi_ignore_contact && (method == "ACK" || method == "BYE")
+            ? parse_uri(sip_uri_text(uri_escape_user(user_of(&target)), alias_of(leg.binding).proxy))
+            : clone(target);
+    request.req_uri = uri.release();
 }
 
 // The library keeps the route set of both sides in the order of sending.
@@ -85,7 +97,8 @@ void request_fill_route_from_dialog(osip_message_t& request, dialog_leg leg) {
 }
 
 sip_message dialog_request(dialog_leg leg, std::string_view method, int cseq) {
-    sip_message request = new_request(method, request_uri_from_dialog(leg, method));
+    sip_message request = new_request(method, nullptr);
+    request_fill_request_uri_from_dialog(*request, leg);
     request->to = clone(*leg.dialog.remote_uri).release();
     request->from = clone(*leg.dialog.local_uri).release();
     if (!request->req_uri || !request->to || !request->from ||
@@ -142,9 +155,7 @@ sip_message build_invite_msg(call& c, const osip_uri_t& target, const osip_messa
     sip_message invite = new_request("INVITE", without_parameters(target));
     if (!invite->req_uri || !set_field(*invite, osip_message_set_to, "<" + to_text(*invite->req_uri) + ">"))
         return nullptr;
-    if (!invite->req_uri->port)
-        invite->req_uri->port = osip_copy(std::to_string(default_sip_port));
-    add_param(invite->req_uri->url_params, "transport", "udp");
+    make_request_uri(*invite->req_uri);
 
     if (challenged)
         identify_repeated_invite(*invite, c, *challenged);
@@ -175,6 +186,7 @@ sip_message build_reinvite_msg(call& c) {
     if (!find_param(invite->req_uri->url_params, "transport"))
         add_param(invite->req_uri->url_params, "transport", "udp");
     add_remote_party_id(*invite, line_of(c), *c.binding);
+    // No blank after the ";": peers copy this URI into their request lines.
     add_header(*invite, "Contact",
                "<" + sip_uri_text(c.binding->user_id, phone_of(c).client) + ";transport=udp>");
     add_mac_header(*invite);

@@ -2,6 +2,7 @@
 
 #include "media/call_sdp.h"
 #include "model/line_calls.h"
+#include "model/ui.h"
 #include "platform/text.h"
 #include "sip/call_details.h"
 #include "sip/call_senders.h"
@@ -143,6 +144,7 @@ bool phone_redirect(call& c, const osip_message_t& response) {
     c.authorization.reset();
     c.proxy_authorization.reset();
     gi_set_ptime = gi_ptime;
+    line_ui_cmd(line_of(c), "T_OB_DTMF 0"); // to the user interface it is a new call
     return target && invite_target(c, *target);
 }
 

@@ -238,6 +238,47 @@ TEST_F(incoming, the_line_is_the_one_named_then_the_default_then_the_first_idle_
     EXPECT_EQ(first_line().calls.size(), 1U);
 }
 
+TEST_F(incoming, the_reduced_dialect_can_hold_a_call_but_not_take_it_back) {
+    start_registered({"--oldui"});
+    far_party carl = ringing("carl");
+    user("DND");
+    expect_final(carl, 480);
+    EXPECT_EQ(ui(), (texts{"T_OB_DTMF 0", "ci(carl,Name)", "hu"}));
+
+    far_party bob = answered("bob");
+    press(":hold", bob);
+    user(":hold");
+    user("hf");
+    EXPECT_EQ(state(), LS_HOLDING);
+    hang_up(bob);
+    user("hu");
+    EXPECT_EQ(ui(), (texts{"REASON CALLEND", "hu"}));
+}
+
+TEST_F(incoming, the_new_dialect_follows_a_call_through_waiting_holding_and_resuming) {
+    start_registered({"--newui"});
+    const std::string details = "number: bob\nname: Name\nduration: 0";
+    far_party bob = ringing("bob");
+    user("hd");
+    expect_final(bob, 200);
+    EXPECT_EQ(ui(), (texts{"T_OB_DTMF 0", state_message("RINGING", "nunmber: bob\nname: Name\n"),
+                           state_message("CONNECTED", details + "\npending: \n")}));
+
+    far_party eve = ringing("eve%0Ax");
+    eve.cancel();
+    sent();
+    const std::string missed = "direction: IN\nnumber: eve x\nname: Name\nstart: 0\nduration: 0\n";
+    EXPECT_EQ(ui(), (texts{"T_OB_DTMF 0", state_message("CONNECTED", details + "pending: eve x\n"),
+                           "INFO CCP/1.0\ninfo-type: CDR\n" + missed + "\n",
+                           state_message("CONNECTED", details + "pending: \n")}));
+
+    press(":hold", bob);
+    renegotiate(bob, bob.sdp());
+    EXPECT_EQ(ui(),
+              (texts{state_message("HOLDING", "number: "), "ss",
+                     "CONNECTED\nreason: retrieve\n" + details + "\n", state_message("CONNECTED", "")}));
+}
+
 TEST_F(incoming, a_caller_cannot_command_the_telephone) {
     start_registered();
     far_party eve = ringing("eve%0AD900");

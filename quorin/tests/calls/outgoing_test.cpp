@@ -58,9 +58,13 @@ TEST_F(outgoing, a_call_is_placed_answered_and_hung_up) {
 TEST_F(outgoing, dialled_text_becomes_a_clean_target) {
     start_registered();
     const std::pair<const char*, const char*> cases[] = {
-        {"#", "sip:%23@127.0.0.1:5070"},       {"1#2#", "sip:1%232@127.0.0.1:5070"},
-        {"_555", "sip:555@127.0.0.1:5070"},    {"555@127.0.0.1:5070", "sip:555@127.0.0.1:5070"},
-        {"sip:555", "sip:555@127.0.0.1:5070"}, {"1%0D%0AX", "sip:1%0D%0AX@127.0.0.1:5070"},
+        {"#", "sip:%23@127.0.0.1:5070"},
+        {"1#2#", "sip:1%232@127.0.0.1:5070"},
+        {"_555", "sip:555@127.0.0.1:5070"},
+        {"555@127.0.0.1:5070", "sip:555@127.0.0.1:5070"},
+        {"sip:555", "sip:555@127.0.0.1:5070"},
+        {"1%0D%0AX", "sip:1%0D%0AX@127.0.0.1:5070"},
+        {"sips:555:pin@127.0.0.1:5070", "sip:555@127.0.0.1:5070"},
     };
     for (const auto& [typed, uri] : cases) {
         far_party callee = dial(typed);
@@ -274,6 +278,7 @@ TEST_F(outgoing, five_redirects_are_followed_and_the_caller_stays_anonymous) {
         callee = far_party(*this, expect("INVITE " + moved));
         EXPECT_THAT(callee.agent_invite.header("From"), StartsWith("Anonymous"));
         EXPECT_EQ(gateway().open_sessions(), 1U);
+        EXPECT_EQ(ui(), texts{"T_OB_DTMF 0"});
     }
     EXPECT_THAT(sent(), IsEmpty());
     EXPECT_EQ(state(), LS_REMOTE_BUSY);
@@ -317,9 +322,6 @@ TEST_F(outgoing, the_reduced_dialect_hears_only_tones_and_reasons) {
 
 TEST_F(outgoing, the_new_dialect_gets_one_state_message_for_each_event) {
     start_registered({"--newui"});
-    const auto state_message = [](const std::string& name, const std::string& body) {
-        return "STATE CCP/1.0\nphone-state: " + name + "\n" + body + "\n\n";
-    };
     user("hd");
     far_party callee = dialled("200");
     user(":transfer"); // refused
