@@ -9,6 +9,12 @@
 namespace quorin {
 namespace {
 
+// These states have no row for LNE_REFRESH and, unlike the others, are left without a word on the pending
+// calls. The user interface would go on ringing for one that has ended.
+bool is_out_of_service(const line& ln) {
+    return line_is_in(ln, {LS_IDLE_ERROR, LS_REGISTRY_FAILED, LS_LOGOUT, LS_HW_FAIL});
+}
+
 void end_pending_call(call& c) {
     line& ln = line_of(c);
     if (c.kind == CALL_WAITING)
@@ -17,7 +23,8 @@ void end_pending_call(call& c) {
     if (c.kind == CALL_HELD && ln.state == LS_HOLDING && line_change_state(c, LNE_REFRESH))
         return;
     phone_drop_call(c);
-    line_change_state(ln, LNE_REFRESH);
+    if (!line_change_state(ln, LNE_REFRESH) && is_out_of_service(ln))
+        line_show_pending_call(ln);
 }
 
 } // namespace

@@ -32,12 +32,8 @@ voice_stream voice_of(const sdp_message_t& sdp) {
     return {};
 }
 
-// By the address of RFC 2543, or by the directions of RFC 3264.
-bool holds(const sdp_message_t& sdp) {
-    const voice_stream voice = voice_of(sdp);
-    return sdp_is_hold(sdp) || voice.address == sdp_hold_address ||
-           voice.direction == sdp_direction::sendonly || voice.direction == sdp_direction::inactive;
-}
+// Only the null address holds. With "sendonly" the channel stays on, for the music that the peer may play.
+bool holds(const sdp_message_t& sdp) { return sdp_is_hold(sdp) || voice_of(sdp).address == sdp_hold_address; }
 
 bool is_talking(call& c) { return line_of(c).state == LS_CONNECTED && call_is_current(c); }
 
@@ -86,10 +82,8 @@ std::optional<line_event> event_for(call& c, const sdp_message& offer) {
     const line& ln = line_of(c);
     if (offer && holds(*offer))
         return call_is_current(c) || ln.state == LS_HOLDING ? std::optional(LNE_HELD) : std::nullopt;
-    if (ln.state == LS_CONNECTED)
-        return offer && !is_t38(ln, *offer) ? std::optional(LNE_REFRESH) : std::nullopt;
-    // A peer that only refreshes the call that we hold.
-    if (c.kind == CALL_HELD && offer && voice_of(*offer).direction == sdp_direction::recvonly)
+    // A peer that only refreshes the call that we hold, or holds it too.
+    if (c.kind == CALL_HELD && offer && voice_of(*offer).direction != sdp_direction::sendrecv)
         return std::nullopt;
     if (line_is_in(ln, {LS_HOLDING, LS_HELD, LS_HELD_ON_DIALING, LS_HELD_ON_REMOTE_RINGING, LS_IDLE, LS_DIAL,
                         LS_CALL_END}))
@@ -128,8 +122,12 @@ int renegotiate(call& c, transaction& trans) {
     c.local_sdp = std::move(ours);
     c.i_sdp_flag = offer.sdp != nullptr;
 
+    line& ln = line_of(c);
     const std::optional<line_event> event = event_for(c, offer.sdp);
-    if (!offer.sdp || !holds(*offer.sdp)) {
+    const bool is_hold = offer.sdp && holds(*offer.sdp);
+    const bool shows_change = offer.sdp && !is_hold && !is_t38(ln, *offer.sdp) &&
+                              line_is_in(ln, {LS_CONNECTED, LS_DIAL, LS_CALL_END});
+    if (!is_hold) {
         c.remote_sdp = std::move(offer.sdp);
         if (const int status = c.remote_sdp ? apply_offer(c) : no_refusal)
             return status;
@@ -137,6 +135,8 @@ int renegotiate(call& c, transaction& trans) {
     accept_reinvite(c, trans);
     if (event)
         tell_line(c, *event);
+    if (shows_change && is_talking(c))
+        line_change_state(ln, LNE_REFRESH);
     return no_refusal;
 }
 

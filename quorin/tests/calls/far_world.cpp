@@ -121,7 +121,7 @@ void far_world::answer_call(random_party& party) {
 void far_world::act_in_call(random_party& party) {
     switch (chance.below(12)) {
     case 0: return say_bye(party);
-    case 1:
+    case 1: return invite(party, party.hold_sdp());
     case 2:
         return invite(party, chance.pick({party.hold_sdp(), party.sdp("sendonly"), party.sdp("recvonly")}));
     case 3:

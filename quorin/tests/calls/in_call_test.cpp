@@ -20,7 +20,7 @@ TEST_F(in_call, the_user_holds_and_resumes) {
     far_party bob = connect();
     const sip_text hold = press(":hold", bob);
     EXPECT_EQ(hold.uri(), "sip:bob@127.0.0.1:5070;transport=udp");
-    EXPECT_THAT(hold.header("Contact"), EndsWith("; transport=udp>"));
+    EXPECT_THAT(hold.header("Contact"), EndsWith(";transport=udp>"));
     EXPECT_THAT(hold.body(), AllOf(HasSubstr("c=IN IP4 0.0.0.0"), HasSubstr("a=sendonly")));
     EXPECT_EQ(ui(), (texts{"LED:ON", "display HOLDING", "ss"}));
     EXPECT_EQ(gateway().modes(), channels{off});
@@ -33,18 +33,43 @@ TEST_F(in_call, the_user_holds_and_resumes) {
     EXPECT_EQ(gateway().sessions().at(0).remote(), "10.0.0.9:7000");
 }
 
-TEST_F(in_call, the_peer_holds_by_address_or_by_direction_and_may_resume_from_elsewhere) {
+TEST_F(in_call, the_peer_holds_and_may_resume_from_elsewhere) {
     far_party bob = connect();
-    for (const std::string& hold : {bob.hold_sdp(), bob.sdp("sendonly"), bob.sdp("inactive")}) {
-        renegotiate(bob, hold);
-        EXPECT_EQ(ui(), texts{"music"});
-        EXPECT_EQ(gateway().modes(), channels{off});
-        bob.rtp_port += 100;
-        renegotiate(bob, bob.sdp());
-        EXPECT_EQ(ui(), texts{"ss"});
-        EXPECT_EQ(gateway().modes(), channels{on});
-        EXPECT_EQ(gateway().sessions().at(0).remote(), bob.rtp_address());
-    }
+    renegotiate(bob, bob.hold_sdp());
+    EXPECT_EQ(ui(), texts{"music"});
+    EXPECT_EQ(gateway().modes(), channels{off});
+    bob.rtp_port += 100;
+    renegotiate(bob, bob.sdp());
+    EXPECT_EQ(ui(), texts{"ss"});
+    EXPECT_EQ(gateway().modes(), channels{on});
+    EXPECT_EQ(gateway().sessions().at(0).remote(), bob.rtp_address());
+}
+
+TEST_F(in_call, a_peer_that_only_sends_is_heard_and_can_be_held_but_cannot_resume) {
+    far_party bob = connect();
+    bob.rtp_port += 100; // its music server
+    EXPECT_THAT(renegotiate(bob, bob.sdp("sendonly")).body(), HasSubstr("a=recvonly"));
+    EXPECT_EQ(ui(), (texts{"callstate bob,Name,0", "SCRI", "LED:OFF"}));
+    EXPECT_EQ(gateway().modes(), channels{on});
+    EXPECT_EQ(gateway().sessions().at(0).remote(), bob.rtp_address());
+
+    EXPECT_THAT(press(":hold", bob).body(), Not(HasSubstr("recvonly")));
+    for (const char* direction : {"sendonly", "inactive"})
+        renegotiate(bob, bob.sdp(direction));
+    EXPECT_EQ(state(), LS_HOLDING);
+    EXPECT_EQ(gateway().modes(), channels{off});
+    EXPECT_THAT(press(":hold", bob).body(), Not(AnyOf(HasSubstr("only"), HasSubstr("inactive"))));
+}
+
+TEST_F(in_call, a_held_call_that_its_peer_resumes_takes_the_place_of_the_dial_tone) {
+    far_party bob = connect();
+    press("hf", bob);
+    ui();
+    renegotiate(bob, bob.sdp());
+    pass(600ms);
+    const std::string shown = "callstate bob,Name,0";
+    EXPECT_EQ(ui(), (texts{"ss", shown, "SCRI", "LED:OFF", shown, "SCRI", "LED:OFF", "tonef5"}));
+    EXPECT_EQ(gateway().modes(), channels{on});
 }
 
 TEST_F(in_call, a_held_call_that_its_peer_resumes_rings_until_it_is_picked_up) {
@@ -125,6 +150,17 @@ TEST_F(in_call, a_waiting_call_that_is_cancelled_or_never_taken_is_a_missed_one)
     EXPECT_EQ(sent().back().status(), 408);
     EXPECT_THAT(ui(), IsSupersetOf({"CDR I dora \"Name\" 0 0", "LED:OFF"}));
     EXPECT_EQ(gateway().modes(), channels{on});
+}
+
+TEST_F(in_call, a_waiting_call_that_is_cancelled_after_the_registration_is_lost_is_no_longer_shown) {
+    far_party bob = connect();
+    far_party carl = ringing("carl");
+    user("hu");
+    expect_request(bob, "BYE");
+    line_change_state(first_line(), LNE_DISCONNECT);
+    ASSERT_THAT(ui(), IsSupersetOf({"SCRI carl pending", "RSIP"}));
+    carl.cancel();
+    EXPECT_EQ(ui(), (texts{"CDR I carl \"Name\" 0 0", "SCRI", "LED:OFF"}));
 }
 
 struct dispatch_case {

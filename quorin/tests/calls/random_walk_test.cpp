@@ -285,7 +285,11 @@ TEST_P(random_walk, loses_no_call_and_leaves_nothing_behind) {
     silence_log();
     start_agent();
     const char* asked = getenv("QUORIN_WALKS");
-    for (int seed = 1; seed <= (asked ? platform::to_int(asked) : default_walks); ++seed) {
+    const int walks = asked ? platform::to_int(asked) : default_walks;
+    // A few more when chance has kept away from one of the main states.
+    const auto has_main_states =
+        testing::IsSupersetOf({LS_CONNECTED, LS_HOLDING, LS_HELD, LS_CALL_END, LS_REMOTE_BUSY});
+    for (int seed = 1; seed <= walks * (testing::Value(visited, has_main_states) ? 1 : 4); ++seed) {
         std::seed_seq seeds{seed, mode(), int{*std::get<1>(GetParam())}};
         chance.engine.seed(seeds);
         choose_settings();
@@ -296,8 +300,7 @@ TEST_P(random_walk, loses_no_call_and_leaves_nothing_behind) {
         ASSERT_NO_FATAL_FAILURE(clear_up()) << "seed " << seed;
         ASSERT_NO_FATAL_FAILURE(takes_a_new_call()) << "seed " << seed;
     }
-    EXPECT_THAT(visited,
-                testing::IsSupersetOf({LS_CONNECTED, LS_HOLDING, LS_HELD, LS_CALL_END, LS_REMOTE_BUSY}));
+    EXPECT_THAT(visited, has_main_states);
 }
 
 INSTANTIATE_TEST_SUITE_P(tables_and_dialects, random_walk,
