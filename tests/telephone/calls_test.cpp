@@ -96,12 +96,7 @@ TEST_F(two_telephones, a_missed_call_shows_on_the_screen_and_the_led_and_is_retu
 TEST_F(two_telephones, the_phonebook_and_voice_mail_keys_place_calls_and_do_not_disturb_refuses_them) {
     telephone c(carol, "VOICE_MAIL_NUMBER=101\n" + account(0, carol.number));
     c.wait_until_ready();
-    b.press("menu");
-    ASSERT_TRUE(b.shows("Do not disturb"));
-    b.press("6");
-    ASSERT_TRUE(b.shows("DND on"));
-    b.press("enter");
-    ASSERT_TRUE(b.shows("     DND"));
+    b.switch_on_do_not_disturb();
 
     c.lift();
     ASSERT_TRUE(c.has("tone", "dial"));

@@ -60,6 +60,15 @@ void telephone::answer(const std::string& caller) {
     lift();
 }
 
+void telephone::switch_on_do_not_disturb() {
+    press("menu");
+    ASSERT_TRUE(shows("Do not disturb"));
+    press("6");
+    ASSERT_TRUE(shows("DND on"));
+    press("enter");
+    ASSERT_TRUE(shows("     DND"));
+}
+
 void expect_conversation(telephone& one, telephone& other) {
     ASSERT_TRUE(one.hears({other.owner.voice}));
     ASSERT_TRUE(other.hears({one.owner.voice}));

@@ -40,6 +40,9 @@ struct telephone : desk::phone {
     // Lifts the handset once it rings and shows the name.
     void answer(const std::string& caller);
 
+    // Through the menu.
+    void switch_on_do_not_disturb();
+
     person owner;
 };
 

@@ -38,12 +38,7 @@ TEST_F(recovery, settings_made_on_the_keys_survive_a_power_cut) {
     a.hang_up();
     a.expect_idle();
 
-    a.press("menu");
-    ASSERT_TRUE(a.shows("Do not disturb"));
-    a.press("6");
-    ASSERT_TRUE(a.shows("DND on"));
-    a.press("enter");
-    ASSERT_TRUE(a.shows("     DND"));
+    a.switch_on_do_not_disturb();
 
     a.restart();
     ASSERT_TRUE(a.shows("     DND"));
