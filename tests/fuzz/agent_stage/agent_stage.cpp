@@ -41,7 +41,7 @@ const std::map<std::string_view, texts> variants = {
     {"dispatch", {"--dispatch", "--pending-lbc"}},
     {"early", {"--early-media", "--vrb"}},
     {"fax", {"--t38", "--ptime", "20"}},
-    {"forward", {"-f", "555", "-t", "6"}},
+    {"forward", {"-f", "555", "-t", "4"}},
     {"info", {"--obddtmf", "2"}},
     {"lines", {}},
     {"mwi", {"--mwi", "1"}},
