@@ -32,6 +32,13 @@ std::string with_crlf_line_ends(std::string_view text) {
     return result;
 }
 
+// The library walks a whole list for each line or payload type that it appends. A browser's offer, the
+// longest there is, has some hundreds.
+bool has_endless_lists(std::string_view text) {
+    constexpr int max_items = 2048;
+    return std::ranges::count(text, '=') + std::ranges::count(text, ' ') > max_items;
+}
+
 // Digits and nothing else.
 std::optional<int> parse_number(std::string_view text, unsigned limit) {
     unsigned value = 0;
@@ -104,7 +111,7 @@ sdp_body get_sdp(const osip_message_t& message) {
     const auto body = body_of(message);
     if (!body || !has_content_type(message, "application/sdp"))
         return {};
-    sdp_message sdp = sdp_parse(*body);
+    sdp_message sdp = has_endless_lists(*body) ? nullptr : sdp_parse(*body);
     const bool malformed = !sdp;
     return {std::move(sdp), malformed};
 }

@@ -32,6 +32,18 @@ TEST(sdp, any_line_end_will_do) {
     }
 }
 
+TEST(sdp, a_body_with_endless_lists_is_malformed) {
+    for (const char* item : {" 0", "\na=b", "\nm=a 1 b 0"}) {
+        for (const size_t count : {400, 3000}) {
+            const sip_message message = new_response(200, "OK");
+            set_body(*message, "application/sdp",
+                     session_lines + "m=audio 5004 RTP/AVP 0" +
+                         replace_all(std::string(count, '.'), ".", item));
+            EXPECT_EQ(get_sdp(*message).malformed, count == 3000) << count << item;
+        }
+    }
+}
+
 TEST(sdp, no_cut_off_text_is_read_past_its_end) {
     const std::string text =
         session_lines + "m=audio 5004 RTP/AVP\nm=audio 5006/2 RTP/AVP 0 \na=rtpmap:0 PCMU\n";
