@@ -120,8 +120,8 @@ void process_notify_for_refer(transaction& trans, const osip_message_t& notify) 
     if (status >= 300) {
         LOG("\t\tstatus code is %dxx! transfer failed!\n", status / 100);
         ct_session_post(*session, CTE_NOTIFY_FAILED);
-    } else if (status >= 200) {
-        LOG("\t\tstatus code is %d! transfer success!\n", status);
+    } else if (status == 200) { // a 202 says only that the REFER was taken
+        LOG("\t\tstatus code is 200! transfer success!\n");
         ct_session_post(*session, CTE_NOTIFY_SUCCESS);
     }
 }

@@ -83,7 +83,7 @@ int on_ct_remote_ringing_remote_answer(ct_session& session) {
         phone_reinvite(second, REINVITE_HOLD);
     else if (second.kind == CALL_CONFERENCE)
         phone_restore_media(second);
-    else
+    else if (!talking) // a connected line in mode 4 would hang up on the target
         line_change_state(ln, LNE_RETRIEVE);
     line_change_state(ln, LNE_REFRESH);
     return release(session);

@@ -108,6 +108,19 @@ TEST_F(modes, mode_4_ends_a_retrieved_call_and_answers_the_next_by_itself) {
     EXPECT_THAT(ui().back(), AllOf(StartsWith("CDR I carl"), EndsWith(" 4")));
 }
 
+TEST_F(modes, mode_4_keeps_the_call_to_which_it_was_transferred) {
+    far_party bob = connect("4");
+    bob.refer("<sip:carl@127.0.0.1:5070>");
+    far_party carl(*this, expect("INVITE"));
+    expect("SIP/2.0 202");
+    carl.respond(200, carl.sdp());
+    expect("ACK");
+    expect_request(bob, "NOTIFY");
+    EXPECT_TRUE(bob.owns(await("BYE")));
+    EXPECT_EQ(state(), LS_CONNECTED);
+    EXPECT_EQ(gateway().modes(), channels{MG_CHANNEL_ON});
+}
+
 TEST_F(modes, mode_5_has_no_call_waiting_and_holds_only_one_call) {
     far_party bob = connect("5");
     far_party dora(*this, "dora");

@@ -55,7 +55,9 @@ TEST_F(transfer, a_blind_transfer_ends_our_call_once_the_target_has_answered) {
     EXPECT_EQ(ui(), (texts{"idle", "SCRI", "LED:OFF"}));
 
     notify(bob, "SIP/2.0 100 Trying\n", "refer;id=3");
+    notify(bob, "SIP/2.0 202 Accepted\r\n");
     pass(10s);
+    EXPECT_THAT(sent(), IsEmpty());
     notify(bob, "SIP/2.0 200 OK", "refer;id=3");
     expect_request(bob, "BYE");
     expect_all_gone();
