@@ -36,8 +36,7 @@ int on_local_conf_lue_hook_off(line& ln) {
     phone_bye(*ln.current_call);
     if (call* other = line_find_pending(ln, CALL_CONFERENCE)) {
         line_make_current(*other);
-        show_idle(ln);
-        line_send_record(ln);
+        show_idle_and_record(ln);
         phone_bye(*other);
     }
     return 0;

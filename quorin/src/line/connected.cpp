@@ -35,8 +35,7 @@ int on_connected_lue_hook_off(line& ln) {
         line_show_pending_call(ln);
         return 0;
     }
-    show_idle(ln);
-    line_send_record(ln);
+    show_idle_and_record(ln);
     phone_bye(*ln.current_call);
     ln.flash_flag = false;
     return 0;

@@ -91,8 +91,7 @@ int on_connected_lne_held(line& ln) {
 }
 
 int on_held_lue_hook_off(line& ln) {
-    show_idle(ln);
-    line_send_record(ln);
+    show_idle_and_record(ln);
     if (ct_session* transfer = phone_search_ct_session_by_call(*ln.current_call))
         ct_session_abandon(*transfer);
     else

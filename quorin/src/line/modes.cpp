@@ -51,8 +51,7 @@ int on_mode2_dialing_lue_hook_off(line& ln) {
         phone_transfer(*party, ln.dialled);
         line_show_pending_call(ln);
     } else {
-        show_idle(ln);
-        line_send_record(ln);
+        show_idle_and_record(ln);
     }
     hang_up_current_call(ln);
     return 0;

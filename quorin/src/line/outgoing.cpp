@@ -46,7 +46,6 @@ int show_answer(line& ln) {
 int give_up_call(line& ln) {
     call* party = party_to_transfer(ln);
     const std::string target = ln.current_call ? ln.current_call->refer_target : ln.dialled;
-    line_send_record(ln);
     hang_up_current_call(ln);
     if (party) {
         phone_transfer(*party, target);
@@ -131,11 +130,12 @@ int on_dialing_lne_held(line& ln) {
 int on_dialing_lue_hook_off(line& ln) {
     if (ui_is_standard())
         show_idle(ln);
+    line_send_record(ln);
     return give_up_call(ln);
 }
 
 int on_remote_ringing_lue_hook_off(line& ln) {
-    show_idle(ln);
+    show_idle_and_record(ln);
     return give_up_call(ln);
 }
 

@@ -29,8 +29,7 @@ int wait_for_answer(line& ln) {
 
 void show_ringing_ended(line& ln) {
     line_ui_say(ln, {.standard = {"ss"}, .old_ui = {"hu"}});
-    show_idle(ln);
-    line_send_record(ln);
+    show_idle_and_record(ln);
 }
 
 void show_nobody_answered(line& ln) {

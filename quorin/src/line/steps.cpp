@@ -23,6 +23,14 @@ void show_idle(line& ln) {
     show_pending(ln);
 }
 
+void show_idle_and_record(line& ln) {
+    if (ui_is_standard())
+        show_idle(ln);
+    line_send_record(ln);
+    if (!ui_is_standard())
+        show_pending(ln);
+}
+
 std::string callstate_text(const line& ln, std::optional<long long> duration) {
     return format("callstate %s,%s,%lld", line_get_user_name(ln).c_str(), line_get_display_name(ln).c_str(),
                   duration.value_or(call_duration(*ln.current_call)));

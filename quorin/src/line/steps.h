@@ -22,6 +22,9 @@ void show_pending(line& ln);
 // The idle screen, and the pending calls.
 void show_idle(line& ln);
 
+// The same with the record of the current call, each dialect in its own order.
+void show_idle_and_record(line& ln);
+
 // "callstate" with the current call's number, name and duration; unless one is given, the time it has lasted.
 std::string callstate_text(const line& ln, std::optional<long long> duration = {});
 

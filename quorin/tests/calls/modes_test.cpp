@@ -160,6 +160,24 @@ TEST_F(modes, mode_5_calls_the_target_at_once_and_its_unattended_transfer_ends_b
     EXPECT_TRUE(nothing_is_left());
 }
 
+TEST_F(modes, mode_5_has_texts_of_its_own_in_the_new_dialect) {
+    start_registered({"--mode", "5", "--newui"});
+    const auto in_state = [](const std::string& name) { return HasSubstr("phone-state: " + name + "\n"); };
+    far_party bob = answered("bob");
+    press(":hold", bob);
+    hang_up(bob);
+    EXPECT_THAT(ui(), ElementsAre("IDLE\nreason: hold\n", in_state("HOLDING"), "CALLEND\n",
+                                  StartsWith("CDR\ndirection: IN\nnumber: bob\nname: Name\nstart: "),
+                                  in_state("CALL-END")));
+    user("hu");
+    far_party carl = called("carl");
+    press(":transfer", carl);
+    dialled("200");
+    EXPECT_THAT(ui(),
+                ElementsAre(in_state("CT-DIAL"), "T_OB_DTMF 0",
+                            "TRANSFERING\nmessage: HANGUP FOR BLIND TRANSFER\n", in_state("CT-WAITING")));
+}
+
 TEST_F(modes, mode_5_rings_once_more_before_it_gives_a_call_up) {
     set_keys({"UNANSWER_EXP=40"});
     start_registered({"--mode", "5"});

@@ -256,6 +256,44 @@ TEST_F(transfer, a_target_that_answers_while_the_user_is_elsewhere_is_held) {
     EXPECT_EQ(gateway().modes(), (channels{off, off, on}));
 }
 
+struct transfer_dialects : call_test {};
+
+TEST_F(transfer_dialects, the_new_dialect_follows_a_transfer_that_fails) {
+    start_registered({"--newui"});
+    const auto in_state = [](const std::string& rest) {
+        return "STATE CCP/1.0\nphone-state: " + rest + "\n\n";
+    };
+    far_party bob = answered("bob");
+    press(":transfer", bob);
+    user("200#");
+    user("hu");
+    expect_request(bob, "REFER", 486);
+    press("hd", bob);
+    EXPECT_EQ(ui(), (texts{in_state("CT-DIAL\nreason: transfer\n"),
+                           in_state("CT-WAITING\nmessage: HANGUP FOR BLIND TRANSFER\n"),
+                           in_state("IDLE\npending: \n"), in_state("CT-FAILED\n"),
+                           in_state("CONNECTED\nnumber: bob\nname: Name\nduration: 0\npending: \n")}));
+}
+
+TEST_F(transfer_dialects, the_new_dialect_gets_a_conferences_records_before_the_line_keys) {
+    start_registered({"--newui", "--mul-num"});
+    far_party bob = answered("bob");
+    press("hf", bob);
+    called("carl");
+    press(":conf", bob);
+    user("hu");
+    EXPECT_THAT(ui(), ElementsAre("CONF(carl,bob)", HasSubstr("LOCAL-CONF"), HasSubstr("OUT\nnumber: carl"),
+                                  HasSubstr("IN\nnumber: bob"), "LINEX NOPEND", HasSubstr("IDLE")));
+}
+
+TEST_F(transfer_dialects, the_reduced_dialect_refuses_the_transfer_key_during_a_call) {
+    start_registered({"--oldui"});
+    answered("bob");
+    user(":transfer");
+    EXPECT_THAT(sent(), IsEmpty());
+    EXPECT_EQ(state(), LS_CONNECTED);
+}
+
 struct conference : transfer {
     std::pair<far_party, far_party> join() {
         far_party bob = answered("bob");
