@@ -22,6 +22,8 @@ void hear_request(random_party& party, const sip_text& request) {
     }
     if (method == "CANCEL")
         party.cancelled_at = request.at;
+    if (method == "REFER")
+        party.is_referred = true;
     party.owes.push_back(request);
 }
 
@@ -170,6 +172,23 @@ void far_world::pay(random_party& party) {
 void far_world::pay_debt() {
     if (random_party* party = someone([](const random_party& one) { return !one.owes.empty(); }))
         pay(*party);
+}
+
+bool far_world::oblige() {
+    random_party* party = someone([](const random_party& one) {
+        return one.phase == far_phase::called || (one.phase == far_phase::up && one.is_referred);
+    });
+    if (!party)
+        return false;
+    if (party->phase == far_phase::called) {
+        answer_call(*party);
+    } else if (!party->owes.empty()) {
+        pay(*party);
+    } else {
+        party->is_referred = false;
+        party->notify(chance.pick({"SIP/2.0 200 OK\r\n", "SIP/2.0 486 Busy\r\n"}));
+    }
+    return true;
 }
 
 // Callers that are still ringing, and callees, simply fall silent.

@@ -34,6 +34,7 @@ struct random_party : far_party {
     far_phase phase = far_phase::calling;
     bool has_rung = false;               // as the callee
     bool has_left = false;               // by a BYE in a call that was up
+    bool is_referred = false;            // and has not reported on it yet
     std::optional<int64_t> cancelled_at; // by the agent
     std::set<std::string> seen;          // the CSeq and status of every message, to tell repeats
     std::set<int> open_invites;          // its own, by number
@@ -49,6 +50,9 @@ struct far_world {
     void do_something(); // one party does, whether or not it is polite
     void pay_debt();     // the oldest answer or acknowledgement that one party owes
     void everybody_leaves();
+
+    // A callee responds, or a referred party reports. False when the agent waits for neither.
+    bool oblige();
 
     agent_rig& rig;
     dice& chance;

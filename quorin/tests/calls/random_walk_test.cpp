@@ -1,5 +1,5 @@
 // User, peers, gateway and clock act at random, and after every step the line must make sense. QUORIN_WALKS
-// sets the number of walks for each table and dialect; QUORIN_WALK_LOG keeps the agent's log.
+// sets the least number of walks for each table and dialect; QUORIN_WALK_LOG keeps the agent's log.
 #include <fcntl.h>
 
 #include "calls/far_world.h"
@@ -16,6 +16,7 @@ namespace quorin {
 namespace {
 
 constexpr int default_walks = 8;
+constexpr int max_extra_walks = 40; // to reach what the others have missed
 constexpr int steps_of_a_walk = 150;
 
 // A walk writes megabytes of log.
@@ -49,6 +50,7 @@ struct random_walk : testing::TestWithParam<std::tuple<int, const char*>>, call_
     void choose_settings();
     void user_acts();
     void gateway_fails();
+    void move_on();
     void step();
     void check_line(line& ln);
     void check_media(line& ln, scripted_gateway& media);
@@ -57,6 +59,7 @@ struct random_walk : testing::TestWithParam<std::tuple<int, const char*>>, call_
     void user_ends_everything();
     void clear_up();
     void takes_a_new_call();
+    bool has_been_everywhere() const;
 
     klist<line>& agent_lines() { return klist_first(agent.phone.groups)->lines; }
     int mode() const { return std::get<0>(GetParam()); }
@@ -64,7 +67,10 @@ struct random_walk : testing::TestWithParam<std::tuple<int, const char*>>, call_
     dice chance;
     far_world world{*this, chance};
     bool gateway_is_sound = true;
+    bool is_purposeful = false;
     std::set<line_state> visited;
+    std::set<ct_state> visited_by_transfers;
+    bool saw_attended_transfer = false;
 };
 
 // By turns: one number; two numbers of one account; two accounts with two lines.
@@ -103,6 +109,7 @@ void random_walk::choose_settings() {
         chance.pick({FORWARD_OFF, FORWARD_OFF, FORWARD_OFF, FORWARD_NO_ANSWER, FORWARD_BUSY});
     first_line().t38_enabled = chance.one_in(3);
     gateway_is_sound = !chance.one_in(4);
+    is_purposeful = !is_purposeful;
 }
 
 // Mostly what makes sense in the line's state, so that the walk gets far.
@@ -142,7 +149,31 @@ void random_walk::gateway_fails() {
     }
 }
 
+// The next step towards a transfer or a conference. Pure chance would hardly ever get that far.
+void random_walk::move_on() {
+    if (world.oblige())
+        return;
+    const line& ln = first_line();
+    const bool holds_a_call = line_find_pending(ln, CALL_HELD) != nullptr;
+    if (line_is_in(ln, {LS_CT_WAITING, LS_DIALING}))
+        chance.one_in(4) ? user("hu") : pass(2100ms);
+    else if (ln.state == LS_DIAL && holds_a_call)
+        user(chance.pick({":transfer", "200", "hf"}));
+    else if (ln.state == LS_CONNECTED && ln.xfer_flag == XFER_CONSULTING)
+        user(chance.pick({"hu", "hu", ":conf"}));
+    else if (ln.state == LS_CONNECTED)
+        user(holds_a_call ? chance.pick({":conf", ":transfer"}) : chance.pick({"hf", ":hold", ":transfer"}));
+    else if (ln.state == LS_HOLDING)
+        user("hf");
+    else if (ln.state == LS_LOCAL_CONF)
+        world.do_something();
+    else
+        user_acts();
+}
+
 void random_walk::step() {
+    if (is_purposeful && !chance.one_in(3))
+        return move_on();
     const size_t roll = chance.below(100);
     if (roll < 33)
         user_acts();
@@ -161,6 +192,10 @@ void random_walk::step() {
 
 void random_walk::check_line(line& ln) {
     visited.insert(ln.state);
+    for (const ct_session& session : ln.ct_sessions) {
+        visited_by_transfers.insert(session.state);
+        saw_attended_transfer |= session.role == CT_TRANSFEROR && session.second_call;
+    }
     const bool needs_call = line_is_in_call(ln) ||
                             line_is_in(ln, {LS_DIALING, LS_REMOTE_RINGING, LS_REMOTE_IN_PROG, LS_RINGING,
                                             LS_RETRIEVING, LS_LOCAL_RINGING}) ||
@@ -281,15 +316,23 @@ void random_walk::takes_a_new_call() {
     expect_request(caller, "BYE");
 }
 
+// Walks that never get far prove nothing.
+bool random_walk::has_been_everywhere() const {
+    std::set states{LS_CONNECTED, LS_HOLDING, LS_HELD, LS_CALL_END, LS_REMOTE_BUSY, LS_LOCAL_RINGING};
+    if (mode() != 2 && mode() != 4) // those leave conferences to the server
+        states.insert(LS_LOCAL_CONF);
+    return std::ranges::includes(visited, states) && visited_by_transfers.contains(CTS_CONNECTING) &&
+           visited_by_transfers.contains(CTS_WAITING_NOTIFY) &&
+           (saw_attended_transfer || mode() == 1); // its transfers are all blind
+}
+
 TEST_P(random_walk, loses_no_call_and_leaves_nothing_behind) {
     silence_log();
     start_agent();
     const char* asked = getenv("QUORIN_WALKS");
     const int walks = asked ? platform::to_int(asked) : default_walks;
-    // A few more when chance has kept away from one of the main states.
-    const auto has_main_states =
-        testing::IsSupersetOf({LS_CONNECTED, LS_HOLDING, LS_HELD, LS_CALL_END, LS_REMOTE_BUSY});
-    for (int seed = 1; seed <= walks * (testing::Value(visited, has_main_states) ? 1 : 4); ++seed) {
+    for (int seed = 1; seed <= walks || !has_been_everywhere(); ++seed) {
+        ASSERT_LE(seed, walks + max_extra_walks) << "reached only " << testing::PrintToString(visited);
         std::seed_seq seeds{seed, mode(), int{*std::get<1>(GetParam())}};
         chance.engine.seed(seeds);
         choose_settings();
@@ -300,7 +343,6 @@ TEST_P(random_walk, loses_no_call_and_leaves_nothing_behind) {
         ASSERT_NO_FATAL_FAILURE(clear_up()) << "seed " << seed;
         ASSERT_NO_FATAL_FAILURE(takes_a_new_call()) << "seed " << seed;
     }
-    EXPECT_THAT(visited, has_main_states);
 }
 
 INSTANTIATE_TEST_SUITE_P(tables_and_dialects, random_walk,
