@@ -8,7 +8,7 @@ namespace fuzz {
 void run(std::string_view input) {
     lasting<agent_stage>().play(input, [](agent_stage& stage, const step& next) {
         if (next.verb == "datagram")
-            stage.user_datagram(next.body, next.number(static_cast<int>(stage.lines.size()) - 1));
+            stage.user_datagram(next.body, next.number(stage.agent.phone.line_count - 1));
     });
 }
 
