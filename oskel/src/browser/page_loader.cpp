@@ -142,7 +142,13 @@ loaded_page browser_load_buf(browser& b, const page_descriptor& descriptor, hist
 }
 
 shared_node mxmltree_load_buf(browser& b, std::string_view url) {
-    return fetch(b, url, {http_method::get, document_use::fragment, history_mode::untouched}).tree;
+    // The form that the page is putting together is for the page's own post: the fragment's request neither
+    // carries it nor uses it up.
+    std::vector<httpc_var> form = std::exchange(b.http.variables, {});
+    shared_node tree =
+        fetch(b, url, {http_method::get, document_use::fragment, history_mode::untouched}).tree;
+    b.http.variables = std::move(form);
+    return tree;
 }
 
 int httpc_getc(httpc& client) {

@@ -24,7 +24,7 @@ struct loaded_page {
 // The request carries the browser's variables and the form variables of its HTTP client.
 loaded_page browser_load_buf(browser& b, const page_descriptor& descriptor, history_mode mode);
 
-// A fragment for "exec": no variables and no history. Empty on failure.
+// A fragment for "exec": no variables, no form and no history. Empty on failure.
 shared_node mxmltree_load_buf(browser& b, std::string_view url);
 
 // The next byte of a response's body; 0 at its end, -1 on failure.

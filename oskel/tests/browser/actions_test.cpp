@@ -194,6 +194,16 @@ TEST_F(actions, a_page_binds_at_most_8_fragments_which_end_with_it) {
     EXPECT_EQ(b.parameters.variables, "n=xx");
 }
 
+TEST_F(actions, a_fragment_leaves_the_form_of_its_page_alone) {
+    page("fragment", "<init/>");
+    for (const std::string exec :
+         {"<exec page='fragment.xml'/>", "<exec page='fragment.xml' event='OnInput'/>"}) {
+        start_at("<hidden name='line'>1</hidden>" + exec + "<edit id='n' action='a.xml'/>");
+        enter("5");
+        EXPECT_EQ(web.take(), (texts{"POST /p/a.xml line=1&n=5"})) << exec;
+    }
+}
+
 TEST_F(actions, a_farewell_stays_for_its_time_or_until_escape) {
     EXPECT_EQ(show("<close timeout='5' action='a.xml'>Bye</close><display>never</display>"), texts{"T:Bye"});
     EXPECT_EQ(b.state_name, "EXIT");
