@@ -45,7 +45,6 @@ std::optional<stun_address> mapped_address_in(const phone& ph, std::string_view 
 
 void set_contact_address(phone& ph, stun_address mapped) {
     const std::string host = dotted({htonl(mapped.address)});
-    LOG("\n\tclient addr:%p\n", ph.client.c_str());
     LOG("\n\tclient addr:%p\n", static_cast<const void*>(ph.client.data()));
     ph.local_port = mapped.port;
     ph.client = mapped.port == default_sip_port ? host : platform::format("%s:%d", host.c_str(), mapped.port);
