@@ -139,7 +139,9 @@ void srv_ares(ares_channel channel, const std::string& name) {
         if (count == 0)
             return;
         timeval timeout{};
-        if (select(count, &readers, &writers, nullptr, ares_timeout(channel, nullptr, &timeout)) >= 0) {
+        // c-ares also looks after its time-outs, so after an EINVAL it still ends the query in time.
+        if (select(count, &readers, &writers, nullptr, ares_timeout(channel, nullptr, &timeout)) >= 0 ||
+            errno == EINVAL) {
             ares_process(channel, &readers, &writers);
         } else if (errno != EINTR) {
             perror("ares select");
@@ -157,15 +159,13 @@ std::optional<sockaddr_in> server_at(size_t index) {
 } // namespace
 
 srv_choice getsrvadr(const std::string& domain) {
-    getsrvaddress(domain, sip_service);
-    if (SRV_RECORD.empty())
-        return {};
-    const srv_record& best = SRV_RECORD.front();
-    LOG("\n\tusing SRV record: %s.%s:%i\n", sip_service, domain.c_str(), best.port);
-    return {best.address, best.port, srv_kind_found};
+    const srv_choice best = getsrvaddress(domain, sip_service);
+    if (best.kind == srv_kind_found)
+        LOG("\n\tusing SRV record: %s.%s:%i\n", sip_service, domain.c_str(), best.port);
+    return best;
 }
 
-void getsrvaddress(const std::string& domain, const std::string& service) {
+srv_choice getsrvaddress(const std::string& domain, const std::string& service) {
     SRV_RECORD.clear();
     if (const dns_channel channel = open_channel())
         srv_ares(channel.get(), service + "." + domain);
@@ -173,6 +173,9 @@ void getsrvaddress(const std::string& domain, const std::string& service) {
     for (const srv_record& entry : SRV_RECORD)
         LOG("\n\t%s %s:%d priority=%d\n", entry.name.c_str(), dotted(entry.address).c_str(), entry.port,
             entry.priority);
+    if (SRV_RECORD.empty())
+        return {};
+    return {SRV_RECORD.front().address, SRV_RECORD.front().port, srv_kind_found};
 }
 
 void srv_parse_answer(std::string_view answer) {

@@ -23,14 +23,15 @@ inline std::vector<srv_record> SRV_RECORD;
 struct srv_choice {
     in_addr address{}; // 0 when there is no target
     uint16_t port = default_sip_port;
-    int kind = 0;
+    int kind = 0; // srv_kind_found when there is a target
 };
 
 // The best target for SIP over UDP.
 srv_choice getsrvadr(const std::string& domain);
 
-// Fills the table with the targets of a service such as "_sip._udp". A look-up that fails leaves it empty.
-void getsrvaddress(const std::string& domain, const std::string& service);
+// Fills the table with the targets of a service such as "_sip._udp", and gives the best. A look-up that fails
+// leaves the table empty.
+srv_choice getsrvaddress(const std::string& domain, const std::string& service);
 
 // Adds what an answer holds to the table, up to its first faulty record.
 void srv_parse_answer(std::string_view answer);

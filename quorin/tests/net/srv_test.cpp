@@ -48,6 +48,9 @@ TEST(srv, orders_the_targets_of_a_real_name_server) {
         EXPECT_TRUE(get_secondary_server().value() == support::ipv4("127.0.0.2", 5071));
     }
 
+    const srv_choice direct = getsrvaddress("example.test", "_sip._udp");
+    EXPECT_TRUE(make_sockaddr_in(direct.address, direct.port) == support::ipv4("127.0.0.1", 5070));
+
     const srv_choice none = getsrvadr("unknown.test");
     EXPECT_TRUE(make_sockaddr_in(none.address, none.port) == support::ipv4("0.0.0.0", 5060));
     EXPECT_FALSE(get_primary_server());
