@@ -1,6 +1,9 @@
 #include "core/btrace.h"
 
+#include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,7 +12,7 @@
 #include <optional>
 
 #include "core/log.h"
-#include "platform/files.h"
+#include "platform/owners.h"
 #include "platform/text.h"
 
 namespace quorin {
@@ -106,6 +109,38 @@ std::optional<std::string> btrace_exe_path() {
     return std::string(path.data(), static_cast<size_t>(length));
 }
 
+// The whole file, read-only, for as long as the record lives.
+class mapped_file {
+public:
+    explicit mapped_file(std::string_view image) : image_(image) {}
+    mapped_file(const mapped_file&) = delete;
+    mapped_file& operator=(const mapped_file&) = delete;
+    ~mapped_file() {
+        if (munmap(const_cast<char*>(image_.data()), image_.size()) != 0)
+            perror("munmap");
+    }
+
+    std::string_view image() const { return image_; }
+
+private:
+    std::string_view image_;
+};
+
+std::optional<mapped_file> btrace_map(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        perror("fstat");
+        return std::nullopt;
+    }
+    const auto size = static_cast<size_t>(status.st_size);
+    void* start = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (start == MAP_FAILED) {
+        perror("mmap");
+        return std::nullopt;
+    }
+    return std::optional<mapped_file>(std::in_place, std::string_view(static_cast<const char*>(start), size));
+}
+
 // Not 0 for a position-independent program. The loader lists the program first.
 uintptr_t load_bias() {
     uintptr_t bias = 0;
@@ -124,12 +159,13 @@ bool btrace_init() {
     const auto path = btrace_exe_path();
     if (!path)
         return false;
-    const auto image = platform::read_file(*path);
-    if (!image) {
+    const platform::unique_fd file(open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         log_plain(" couldn't open \"%s\"\n", path->c_str());
         return false;
     }
-    btrace_st = btrace_load_symbols(*image, load_bias());
+    const auto mapped = btrace_map(file.get());
+    btrace_st = mapped ? btrace_load_symbols(mapped->image(), load_bias()) : std::vector<btrace_symbol>();
     return true;
 }
 
