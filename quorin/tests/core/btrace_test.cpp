@@ -3,6 +3,8 @@
 
 #include "core/btrace.h"
 #include "platform/files.h"
+#include "support/child.h"
+#include "support/scratch.h"
 
 using names = std::vector<const char*>;
 
@@ -21,6 +23,13 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StrEq;
 
+template <typename Header>
+Header entry_of(std::string_view image, size_t offset = 0) {
+    Header header;
+    memcpy(&header, image.substr(offset, sizeof header).data(), sizeof header);
+    return header;
+}
+
 TEST(btrace, names_the_functions_of_a_real_call_chain) {
     names none;
     EXPECT_EQ(chain_outer(none), 0U);
@@ -34,6 +43,24 @@ TEST(btrace, names_the_functions_of_a_real_call_chain) {
     EXPECT_THAT(found, ElementsAre(StrEq("chain_inner"), StrEq("chain_middle"), StrEq("chain_outer"),
                                    HasSubstr("TestBody")));
     EXPECT_EQ(addr_to_name(reinterpret_cast<uintptr_t>(&found)), nullptr);
+}
+
+// BTRACE_PROBE names another build of the probe, which is how CTest tries the telephone's processor too.
+TEST(btrace, names_the_calls_of_a_program_of_each_kind) {
+    std::vector<std::pair<std::string, int>> probes; // and the kind of its file
+    if (const char* other = getenv("BTRACE_PROBE"))
+        probes = {{other, ET_NONE}};
+    else
+        probes = {{support::program_path("btrace_probe"), ET_DYN},
+                  {support::program_path("btrace_probe_fixed"), ET_EXEC}};
+    for (const auto& [probe, kind] : probes) {
+        if (kind != ET_NONE) {
+            EXPECT_EQ(entry_of<ElfW(Ehdr)>(platform::read_file(probe).value()).e_type, kind) << probe;
+        }
+        support::child child({probe});
+        EXPECT_EQ(child.wait(), 0) << probe;
+        EXPECT_EQ(child.output(), "probe_inner\nprobe_middle\nprobe_outer\n") << probe;
+    }
 }
 
 TEST(btrace, reads_no_symbols_from_a_foreign_stripped_or_damaged_file) {
