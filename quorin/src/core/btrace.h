@@ -23,7 +23,8 @@ struct btrace_symbol {
 // The program's functions, where they lie in memory. Empty before `btrace_init`, and for a stripped program.
 inline std::vector<btrace_symbol> btrace_st;
 
-// False when the program's file cannot be read. One without usable symbols is no failure.
+// False when the program's file cannot be named or opened. One that cannot be read, or has no usable symbols,
+// is no failure: the table is then empty.
 bool btrace_init();
 
 // The functions of an executable of this processor's ELF class that was loaded `bias` bytes above the
