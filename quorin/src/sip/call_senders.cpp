@@ -60,10 +60,21 @@ bool dtmf_with_sip_info(line& ln, char digit, bool as_event) {
            send_info(ln, telephone_event_type, platform::text_of(payload));
 }
 
+// A call that rang while its gateway restarted has lost its session with the old one. It gets a new session,
+// and an SDP with the new port, before it is answered.
+void reopen_lost_media(call& c) {
+    if (c.mg_session || !phone_open_media(c))
+        return;
+    if (sdp_message fresh =
+            c.i_sdp_flag ? call_create_local_sdp(c, *c.remote_sdp) : line_create_sdp_with_call(c))
+        c.local_sdp = std::move(fresh);
+}
+
 } // namespace
 
 void phone_connect(call& c, channel_start start) {
     call_start(c);
+    reopen_lost_media(c);
     if (c.i_sdp_flag && phone_of(c).stun_server.empty())
         phone_start_answered_media(c, start);
     if (c.remote_sdp)

@@ -332,5 +332,20 @@ TEST_F(in_call, after_the_gateway_has_died_both_calls_can_be_ended_and_the_next_
     EXPECT_EQ(gateway().modes(), channels{on});
 }
 
+TEST_F(in_call, a_call_that_rang_while_the_gateway_restarted_is_answered_with_voice) {
+    far_party bob = connect();
+    far_party carl = ringing("carl");
+    gateway().die();
+    gateway().come_back();
+    pass(1100ms);
+    hang_up(bob);
+    ui();
+
+    user("hf");
+    EXPECT_THAT(expect_final(carl, 200).body(), HasSubstr("m=audio 4004 "));
+    EXPECT_EQ(gateway().modes(), channels{on});
+    EXPECT_EQ(gateway().sessions().at(0).remote(), carl.rtp_address());
+}
+
 } // namespace
 } // namespace quorin
