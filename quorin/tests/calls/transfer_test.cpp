@@ -122,6 +122,24 @@ TEST_F(transfer, however_it_fails_the_call_rings_back_and_can_be_taken_up) {
     }
 }
 
+// Then nothing is left to ring back, whatever comes of the REFER.
+TEST_F(transfer, a_transferee_who_hangs_up_before_answering_the_refer_ends_the_transfer) {
+    const std::function<void(far_party&, const sip_text&)> outcomes[] = {
+        [](far_party& party, const sip_text& refer) { party.respond_to(refer, 481); },
+        [](far_party& party, const sip_text& refer) { party.respond_to(refer, 202); },
+        [&](far_party&, const sip_text&) { pass(33s), sent(); },
+    };
+    for (const auto& outcome : outcomes) {
+        far_party bob = answered("bob");
+        const sip_text refer = transfer_blindly(bob);
+        hang_up(bob);
+        outcome(bob, refer);
+        EXPECT_THAT(ui(), Not(Contains("rg1"))) << &outcome - outcomes;
+        expect_all_gone();
+        EXPECT_EQ(state(), LS_IDLE);
+    }
+}
+
 TEST_F(transfer, a_call_that_comes_back_during_another_is_held) {
     far_party bob = answered("bob");
     const sip_text refer = transfer_blindly(bob);
