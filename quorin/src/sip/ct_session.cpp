@@ -152,6 +152,8 @@ constexpr state_op<ct_session> ct_waiting_notify_op_array[] = {
     {CTE_NOTIFY_FAILED, on_ct_waiting_notify_failed, CTS_RELEASED},
     {CTE_FIRST_CALL_END, on_ct_waiting_notify_first_call_end, CTS_RELEASED},
     {CTE_SECOND_CALL_END, on_ct_waiting_notify_second_call_end, CTS_WAITING_NOTIFY},
+    // The consultation call has failed, but the transfer of the first call goes on.
+    {CTE_REMOTE_BUSY, on_ct_waiting_notify_second_call_end, CTS_WAITING_NOTIFY},
 };
 
 constexpr state_entry<ct_session> ct_session_state_entry[] = {
