@@ -21,7 +21,7 @@ int show_remaining_party(line& ln) {
 int on_connected_lue_local_conf(line& ln) {
     call& current = *ln.current_call;
     call* held = klist_first(ln.calls);
-    if (!held || held->kind == CALL_WAITING)
+    if (current.kind == CALL_CONFERENCE || !held || held->kind == CALL_WAITING)
         return -1;
     if (!phone_enable_media_conf(current) || !phone_reinvite(*held, REINVITE_CONFERENCE))
         return -1;
