@@ -31,6 +31,26 @@ TEST_F(modes, a_state_that_a_mode_does_not_list_has_the_default_rows) {
     EXPECT_EQ(state(), LS_IDLE_ERROR);
 }
 
+// Those tables lack the state into which a callee's answer that holds us leads.
+struct mode_without_held_ringing : testing::TestWithParam<const char*>, call_rig {};
+
+TEST_P(mode_without_held_ringing, lets_the_user_hang_up_on_a_callee_who_answers_on_hold) {
+    accepts_registers = true;
+    start_registered({"--mode", GetParam()});
+    user("hd");
+    far_party carl = dialled("200");
+    carl.respond(180);
+    carl.respond(200, carl.hold_sdp());
+    expect("ACK");
+    EXPECT_EQ(state(), LS_HELD_ON_REMOTE_RINGING);
+    user("hu");
+    expect_request(carl, "BYE");
+    EXPECT_EQ(state(), LS_IDLE);
+    EXPECT_TRUE(nothing_is_left());
+}
+
+INSTANTIATE_TEST_SUITE_P(modes, mode_without_held_ringing, testing::Values("1", "2", "3", "4"));
+
 TEST_F(modes, mode_2_has_the_server_join_and_transfer) {
     far_party bob = connect("2");
     press("hf", bob);
