@@ -58,9 +58,11 @@ TEST_F(syscfg, a_kill_in_the_middle_of_a_save_loses_nothing_saved_before) {
     ASSERT_TRUE(setsyscfg("BULK", bulk) && setsyscfg("KEPT", "yes") && syscfg_save());
     for (int round = 1; round <= 20; ++round) {
         const pid_t writer = fork();
-        for (int count = 0; writer == 0; ++count) {
-            setsyscfg("COUNT", std::to_string(count));
-            syscfg_save();
+        if (writer == 0) {
+            for (int count = 0;; ++count) { // until the kill
+                setsyscfg("COUNT", std::to_string(count));
+                syscfg_save();
+            }
         }
         support::real_sleep(milliseconds(round));
         kill(writer, SIGKILL);
