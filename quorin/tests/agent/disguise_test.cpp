@@ -15,22 +15,22 @@ using testing::Not;
 using testing::StartsWith;
 
 struct cipher {
-    std::string (*wrap)(std::string);
-    std::string (*unwrap)(std::string);
+    std::string (*wrap)(std::string_view);
+    std::string (*unwrap)(std::string); // in place, in its own copy
 };
 
 std::string under_rc4(std::string data) { return rc4_crypt("key", data), data; }
 std::string under_wh482(std::string data) { return convert(parity_exchange_16_ops, data, 36), data; }
 std::optional<std::string_view> password_of(std::string_view id) { return id == "100" ? "secret" : "wrong"; }
 
-constexpr cipher rc4{under_rc4, under_rc4};
-constexpr cipher wh482{under_wh482, under_wh482};
-constexpr cipher fast{[](std::string data) { return fast_frame(data); },
+constexpr cipher rc4{[](std::string_view data) { return under_rc4(std::string(data)); }, under_rc4};
+constexpr cipher wh482{[](std::string_view data) { return under_wh482(std::string(data)); }, under_wh482};
+constexpr cipher fast{[](std::string_view data) { return fast_frame(data); },
                       [](std::string data) { return std::string(fast_unframe(data).value()); }};
-constexpr cipher olm{[](std::string data) { return olm_encrypt(data); },
+constexpr cipher olm{[](std::string_view data) { return olm_encrypt(data); },
                      [](std::string data) { return std::string(olm_decrypt(data).value()); }};
 constexpr cipher vos{
-    [](std::string data) {
+    [](std::string_view data) {
         return vos_crypt_encrypt({"100", "secret"}, data);
     },
     [](std::string data) { return std::string(vos_crypt_decrypt(data, password_of).value()); }};

@@ -24,6 +24,7 @@ void silence_log() {
     if (getenv("QUORIN_WALK_LOG"))
         return;
     if (__sanitizer_set_report_fd)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the sanitizers take the descriptor as a pointer.
         __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t{dup(STDERR_FILENO)}));
     dup2(platform::unique_fd(open("/dev/null", O_WRONLY)).get(), STDERR_FILENO);
 }
@@ -115,7 +116,8 @@ void random_walk::choose_settings() {
 // Mostly what makes sense in the line's state, so that the walk gets far.
 void random_walk::user_acts() {
     const size_t index = lines.size() > 1 && chance.one_in(4) ? 1 : 0;
-    const line& ln = index == 0 ? first_line() : *klist_last(agent_lines());
+    const line* last = klist_last(agent_lines());
+    const line& ln = index == 0 || last == nullptr ? first_line() : *last;
     const char* command =
         chance.pick({"hd",    "hu",         "hf",         "hf1",        "hf2",        "hf3",
                      ":hold", ":transfer",  ":btransfer", ":conf",      ":retrieve",  ":retrieve2",

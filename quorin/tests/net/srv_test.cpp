@@ -14,6 +14,7 @@ using testing::IsEmpty;
 
 std::vector<std::string> table() {
     std::vector<std::string> rows;
+    rows.reserve(SRV_RECORD.size());
     for (const srv_record& entry : SRV_RECORD)
         rows.push_back(entry.name + " " + dotted(entry.address) + ":" + std::to_string(entry.port));
     return rows;
