@@ -17,7 +17,8 @@ constexpr int option_integer = 2;
 constexpr int option_config_files = 127;
 constexpr int option_list = 0x80; // added to a type; added to a switch, it counts the uses
 
-struct app_option {
+// The fields stand in the order in which a table's rows are written, padding and all.
+struct app_option { // NOLINT(clang-analyzer-optin.performance.Padding)
     std::string_view long_name;
     char letter;                // 0 for none
     std::string_view store_key; // empty for none
