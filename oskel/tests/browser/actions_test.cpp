@@ -4,6 +4,7 @@
 #include "browser/modules.h"
 #include "browsing.h"
 #include "net/sockets.h"
+#include "platform/text.h"
 #include "platform/unix_socket.h"
 
 namespace oskel {
@@ -145,12 +146,16 @@ TEST_F(actions, leaving_from_anywhere_ends_the_walk_and_the_event) {
     page("closing", "<close/><set name='late' value='1'/>");
     page("nested", "<exec page='closing.xml'/><set name='late' value='1'/>");
     const std::string late = "<set name='late' value='1'/>";
-    for (const std::string& elements : texts{
-             "<exit/>", "<menu><item/><close/>" + late + "</menu>", "<display><exit/>" + late + "</display>",
-             "<edit><input/><close/>" + late + "</edit>", "<ext module='command'><exit/>" + late + "</ext>",
-             "<menu><exec page='nested.xml'/>" + late + "</menu>",
-             "<display><ext module='command'><item/>" + late + "</ext>" + late + "</display>"}) {
-        EXPECT_EQ(show(elements + late + "<display>never</display>"), texts{}) << elements;
+    const std::string after_them = late + "<display>never</display>";
+    const texts closings = {"<exit/>",
+                            "<menu><item/><close/>" + late + "</menu>",
+                            "<display><exit/>" + late + "</display>",
+                            "<edit><input/><close/>" + late + "</edit>",
+                            "<ext module='command'><exit/>" + late + "</ext>",
+                            "<menu><exec page='nested.xml'/>" + late + "</menu>",
+                            "<display><ext module='command'><item/>" + late + "</ext>" + late + "</display>"};
+    for (const std::string& elements : closings) {
+        EXPECT_EQ(show(elements + after_them), texts{}) << elements;
         EXPECT_TRUE(is_closed());
         EXPECT_EQ(b.parameters.variables, "") << elements;
     }
@@ -161,8 +166,9 @@ TEST_F(actions, leaving_from_anywhere_ends_the_walk_and_the_event) {
         {"edit", "OnESCKeyPress", "B"}, {"edit", "OnPoundKeyPress", "#"}, {"edit", "OnCancelKeyPress", "C"},
     };
     for (const auto& [kind, event, key] : events) {
-        start_at("<exec page='closing.xml' event='" + event + "'/><" + kind + " timeout='5' action='a.xml' " +
-                 event + "='a.xml'/>");
+        start_at(platform::format(
+            "<exec page='closing.xml' event='%s'/><%s timeout='5' action='a.xml' %s='a.xml'/>", event.c_str(),
+            kind.c_str(), event.c_str()));
         EXPECT_EQ(press(key), texts{});
         EXPECT_EQ(is_closed(), event != "OnTimedOut") << event;
         run_for(seconds(5));

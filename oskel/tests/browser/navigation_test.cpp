@@ -2,6 +2,7 @@
 
 #include "browser/page_walk.h"
 #include "browsing.h"
+#include "platform/text.h"
 
 namespace oskel {
 namespace {
@@ -139,9 +140,9 @@ TEST_F(navigation, of_several_pages_in_a_document_the_last_one_shown_has_the_key
 
 TEST_F(navigation, chains_end_after_8_steps) {
     for (int step = 0; step < 9; ++step) {
-        const std::string here = std::to_string(step), next = std::to_string(step + 1);
-        page("f" + here, "<display timeout='0' action='f" + next + ".xml'/>");
-        page("x" + here, "<exec page='x" + next + ".xml'/><display>x" + here + "</display>");
+        const std::string here = std::to_string(step);
+        page("f" + here, platform::format("<display timeout='0' action='f%d.xml'/>", step + 1));
+        page("x" + here, platform::format("<exec page='x%d.xml'/><display>x%d</display>", step + 1, step));
     }
     landing("f9");
     page("x9", "<init/>");

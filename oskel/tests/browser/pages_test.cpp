@@ -50,7 +50,8 @@ TEST_F(pages, a_choice_sends_its_value_to_the_link_or_the_action) {
         {"href='b.xml'", "href='c.xml'", "GET /p/c.xml"},
     };
     for (const auto& [menu, item, request] : cases) {
-        const std::string elements = "<menu " + menu + "><item/><init/><item " + item + "/></menu>";
+        std::string elements = "<menu ";
+        elements.append(menu).append("><item/><init/><item ").append(item).append("/></menu>");
         start_at(elements);
         EXPECT_EQ(press("*03x"), texts{});
         ui.press("2");
@@ -167,8 +168,9 @@ TEST_F(pages, a_form_that_cannot_be_posted_is_dropped_with_its_password) {
     };
     for (const auto& [opening, error] : cases) {
         start_at(opening + "<passwd id='pin'/></edit>");
+        const std::string shown = "T:" + error;
         const std::string log = log_of([&] {
-            EXPECT_EQ(enter("secret"), texts{"T:" + error});
+            EXPECT_EQ(enter("secret"), texts{shown});
             wait(3);
         });
         EXPECT_EQ(web.take(), texts{"GET /p/main.xml"});

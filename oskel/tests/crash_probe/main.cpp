@@ -57,7 +57,7 @@ void print_trace(std::span<const uintptr_t> addresses) {
     else if (how == "abort")
         abort();
     else if (how == "null-call")
-        nowhere();
+        nowhere(); // NOLINT(clang-analyzer-core.CallAndMessage): the crash that this is for
     else if (how == "overflow")
         overflow();
     else

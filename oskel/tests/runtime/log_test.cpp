@@ -71,6 +71,7 @@ TEST_F(logging, the_buffer_keeps_its_newest_4096_bytes) {
 }
 
 TEST(call_stack, pops_only_its_top_and_dumps_from_there) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): made-up addresses, to be printed as they are.
     const auto function = [](uintptr_t address) { return reinterpret_cast<const void*>(address); };
     log_function_enter(function(0xa));
     EXPECT_EQ(log_function_enter(function(0xb)), 2);
