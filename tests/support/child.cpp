@@ -27,11 +27,13 @@ constexpr size_t shown_output = 12'000;
     dup2(output, STDERR_FILENO);
 
     // An ordinary user's PATH lacks the folders that servers are installed in.
+    const char* path = getenv("PATH");
     how.environment.insert(how.environment.begin(),
-                           "PATH=" + std::string(getenv("PATH")) + ":/usr/sbin:/sbin");
+                           "PATH=" + std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin");
     for (std::string& variable : how.environment)
         putenv(variable.data());
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (std::string& word : command)
         arguments.push_back(word.data());
     arguments.push_back(nullptr);

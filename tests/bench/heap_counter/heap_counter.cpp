@@ -8,12 +8,15 @@
 
 #include "heap_count.h"
 
+// The C library's own allocator, under the names that it exports for this.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
 void __libc_free(void* block);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -21,7 +24,10 @@ bench::heap_count before_start;
 bench::heap_count* live = &before_start;
 
 [[gnu::constructor]] void share_count() {
-    const int fd = open(getenv(bench::heap_count_variable), O_RDWR);
+    const char* path = getenv(bench::heap_count_variable);
+    if (path == nullptr)
+        abort();
+    const int fd = open(path, O_RDWR);
     void* shared = mmap(nullptr, sizeof *live, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (shared == MAP_FAILED)
         abort();
