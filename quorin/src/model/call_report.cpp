@@ -32,6 +32,24 @@ void send_record(line& ln, std::optional<int> line_id, const call_record& record
     line_ui_say(ln, {.standard = {build_cdr_1(line_id, record)}, .new_ui = {build_cdr(record)}});
 }
 
+// The name that its caller gave, or else the peer's user.
+std::string call_get_number(const call& c) {
+    return c.caller_name.empty() ? call_get_user_name(c) : one_line(c.caller_name);
+}
+
+// It ends now.
+call_record call_end_record(call& c) {
+    call_record record{.incoming = c.dialog && c.dialog->type == CALLEE,
+                       .number = call_get_number(c),
+                       .name = call_get_display_name(c)};
+    if (c.answered) {
+        c.end_time = platform::wall_time();
+        record.start = c.start_time;
+        record.duration = c.end_time - c.start_time;
+    }
+    return record;
+}
+
 } // namespace
 
 std::string call_get_user_name(const call& c) {
@@ -47,9 +65,7 @@ std::string call_get_display_name(const call& c) {
 
 std::string line_get_user_name(const line& ln) {
     const call* c = ln.current_call.get();
-    if (!c || !c->dialog)
-        return one_line(ln.dialled);
-    return c->caller_name.empty() ? call_get_user_name(*c) : one_line(c->caller_name);
+    return c && c->dialog ? call_get_number(*c) : one_line(ln.dialled);
 }
 
 std::string line_get_display_name(const line& ln) {
@@ -90,14 +106,8 @@ void line_show_pending_call(line& ln) {
 }
 
 call_record line_end_record(line& ln) {
-    call_record record{.number = line_get_user_name(ln), .name = line_get_display_name(ln)};
-    call* c = ln.current_call.get();
-    record.incoming = c && c->dialog && c->dialog->type == CALLEE;
-    if (c && c->answered) {
-        c->end_time = platform::wall_time();
-        record.start = c->start_time;
-        record.duration = c->end_time - c->start_time;
-    }
+    call_record record = ln.current_call ? call_end_record(*ln.current_call) : call_record{};
+    record.number = line_get_user_name(ln);
     return record;
 }
 
@@ -118,6 +128,8 @@ std::string cdr_fields(const call_record& record) {
 }
 
 void line_send_record(line& ln) { send_record(ln, get_line_id(ln), line_end_record(ln)); }
+
+void call_send_record(call& c) { send_record(line_of(c), line_key_of(c), call_end_record(c)); }
 
 void call_send_missed_record(call& c) {
     send_record(line_of(c), gi_mul_svr ? line_key_of(c) : std::nullopt,

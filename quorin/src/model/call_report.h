@@ -48,6 +48,9 @@ std::string cdr_fields(const call_record& record);
 
 void line_send_record(line& ln);
 
+// For a call that ends while it is not the line's current one.
+void call_send_record(call& c);
+
 // For a waiting call that ends unanswered.
 void call_send_missed_record(call& c);
 

@@ -17,11 +17,13 @@ bool is_out_of_service(const line& ln) {
 
 void end_pending_call(call& c) {
     line& ln = line_of(c);
-    if (c.kind == CALL_WAITING)
-        call_send_missed_record(c);
     // Only there does the handler end the call itself, with a record.
     if (c.kind == CALL_HELD && ln.state == LS_HOLDING && line_change_state(c, LNE_REFRESH))
         return;
+    if (c.kind == CALL_WAITING)
+        call_send_missed_record(c);
+    else
+        call_send_record(c); // a held one, or the other party of a conference
     phone_drop_call(c);
     if (!line_change_state(ln, LNE_REFRESH) && is_out_of_service(ln))
         line_show_pending_call(ln);

@@ -114,6 +114,60 @@ TEST_F(in_call, when_the_held_party_hangs_up_the_record_is_its_own) {
     EXPECT_THAT(ui(), Contains("LINE2 USED carl"));
 }
 
+struct pending_record_case {
+    texts arguments;
+    bool joined;         // in a conference with the other call, else only held behind it
+    std::string written; // bob's record, with "@" for its start; empty for none
+};
+
+struct pending_party_leaves : in_call, WithParamInterface<pending_record_case> {
+    // What the agent has told the user interface of its calls' ends.
+    texts records() {
+        texts found;
+        for (const std::string& text : ui())
+            if (text.find("CDR") != std::string::npos)
+                found.push_back(text);
+        return found;
+    }
+};
+
+TEST_P(pending_party_leaves, and_its_answered_call_gets_one_record_in_the_call_lists) {
+    const pending_record_case& the = GetParam();
+    far_party bob = connect(the.arguments);
+    const std::string start = std::to_string(platform::wall_time());
+    pass(5s);
+    press("hf", bob);
+    far_party carl = called("carl");
+    if (the.joined)
+        press(":conf", bob);
+    pass(3s);
+
+    hang_up(bob);
+    texts expected;
+    if (const size_t at = the.written.find('@'); at != std::string::npos)
+        expected.push_back(std::string(the.written).replace(at, 1, start));
+    EXPECT_EQ(records(), expected);
+    EXPECT_EQ(state(), LS_CONNECTED);
+
+    user("hu"); // carl's record follows, and bob's comes no second time
+    expect_request(carl, "BYE");
+    const texts last = records();
+    EXPECT_EQ(last.size(), expected.size());
+    for (const std::string& record : last)
+        EXPECT_THAT(record, AllOf(HasSubstr("carl"), Not(HasSubstr("bob"))));
+    EXPECT_TRUE(nothing_is_left());
+}
+
+INSTANTIATE_TEST_SUITE_P(held_or_joined, pending_party_leaves,
+                         Values(pending_record_case{{}, false, "CDR I bob \"Name\" @ 8"},
+                                pending_record_case{{}, true, "CDR I bob \"Name\" @ 8"},
+                                pending_record_case{{"--mul-num"}, false, "CDR I #1bob \"Name\" @ 8"},
+                                pending_record_case{{"--newui"},
+                                                    true,
+                                                    "INFO CCP/1.0\ninfo-type: CDR\ndirection: IN\nnumber: "
+                                                    "bob\nname: Name\nstart: @\nduration: 8\n\n"},
+                                pending_record_case{{"--oldui"}, false, ""}));
+
 TEST_F(in_call, a_second_call_waits_and_flashes_swap_the_two) {
     far_party bob = connect();
     far_party carl = ringing("carl");
