@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/owners.h"
 #include "platform/paths.h"
 #include "platform/syscfg.h"
 #include "platform/text.h"
@@ -23,9 +24,19 @@ constexpr int cannot_run_status = 127;
 
 std::string process_entry(pid_t pid) { return "/proc/" + std::to_string(pid); }
 
+// A telephone always has these files. A desk machine may lack one (a fresh container has no /etc/hosts), and
+// quorin will not start without it, so the telephone then gets an empty one.
 void link_from_machine(const std::string& path) {
-    std::error_code already_there;
-    fs::create_symlink(path, platform::phone_path(path), already_there);
+    const std::string own = platform::phone_path(path);
+    std::error_code ignored;
+    if (fs::exists(own, ignored))
+        return;
+    fs::remove(own, ignored); // a link to a file that the machine no longer has
+    if (fs::exists(path, ignored)) {
+        fs::create_symlink(path, own, ignored);
+        return;
+    }
+    const platform::unique_fd empty(open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
 }
 
 // A link left by a phonesim that was killed could name anybody's process by now.
