@@ -1,5 +1,7 @@
 #include "stack/transaction.h"
 
+#include <malloc.h>
+
 #include "platform/text.h"
 #include "stack/message.h"
 #include "stack/transaction_timers.h"
@@ -232,6 +234,13 @@ void osip_timers_execute(sip_stack& stack) {
     }
 }
 
-void phone_trans_remove(sip_stack& stack) { klist_pop(stack.dead_transactions); }
+void phone_trans_remove(sip_stack& stack) {
+    if (!klist_pop(stack.dead_transactions))
+        return;
+    // The C library keeps the pages of freed blocks for the process, and after a burst of calls or a
+    // stranger's flood they come to tens of MiB: the last transaction to go hands them back.
+    if (stack.dead_transactions.empty() && stack.by_call_id.empty())
+        malloc_trim(0);
+}
 
 } // namespace quorin
