@@ -28,6 +28,10 @@ double resident_mib(pid_t process) {
     return number_in(entry_of(process) / "smaps_rollup", "Rss") / kib_per_mib;
 }
 
+double anonymous_mib(pid_t process) {
+    return number_in(entry_of(process) / "smaps_rollup", "Anonymous") / kib_per_mib;
+}
+
 fractional_ms cpu_time(pid_t process) {
     clockid_t clock = 0;
     timespec used{};

@@ -11,6 +11,8 @@ namespace bench {
 using fractional_ms = std::chrono::duration<double, std::milli>;
 
 double resident_mib(pid_t process);
+// Of that, the memory of the process's own: neither its code nor the files that it maps.
+double anonymous_mib(pid_t process);
 fractional_ms cpu_time(pid_t process);
 int open_descriptors(pid_t process);
 

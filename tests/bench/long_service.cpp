@@ -9,22 +9,28 @@ namespace {
 // The allocator may give a block a few bytes more than was asked for, and a number's text may have grown.
 constexpr int64_t heap_slack_bytes = 1024;
 
-// Code that has run for the first time, and the pages that the few live blocks lie on.
-constexpr double resident_slack_mib = 1;
+// Code that has run for the first time, and the pages that the few live blocks lie on. The C library's cache
+// of freed blocks also keeps up to 7 blocks of each of its 64 small sizes, and it cannot hand back the pages
+// that they lie on: up to 448 pages more. With that cache turned off
+// (GLIBC_TUNABLES=glibc.malloc.tcache_count=0) the memory of a flood comes back to within 0.1 MiB.
+constexpr double resident_slack_mib = 1 + 448 * 4 / 1024.0;
 
 struct holdings {
     explicit holdings(const quorin_agent& of)
-        : heap(of.live_heap()), descriptors(open_descriptors(of.pid())), resident(resident_mib(of.pid())) {}
+        : heap(of.live_heap()), descriptors(open_descriptors(of.pid())), resident(resident_mib(of.pid())),
+          anonymous(anonymous_mib(of.pid())) {}
 
     void print(const std::string& title) const {
-        printf("%-32s %6lld blocks, %8lld bytes live; %d descriptors; %5.2f MiB resident\n", title.c_str(),
-               static_cast<long long>(heap.blocks), static_cast<long long>(heap.bytes), descriptors,
-               resident);
+        printf("%-32s %6lld blocks, %8lld bytes live; %d descriptors; %5.2f MiB resident, %5.2f MiB of it "
+               "anonymous\n",
+               title.c_str(), static_cast<long long>(heap.blocks), static_cast<long long>(heap.bytes),
+               descriptors, resident, anonymous);
     }
 
     heap_count heap;
     int descriptors;
     double resident;
+    double anonymous;
 };
 
 void expect_back_at(const holdings& before, quorin_agent& subject) {
