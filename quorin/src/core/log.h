@@ -7,6 +7,10 @@
 
 namespace quorin {
 
+// False when standard error goes to /dev/null. Nothing is then formatted or written, and an entry that
+// takes work to prepare may be left out.
+bool log_is_kept();
+
 // The coloured prefix and the message. Events and errors begin with "\t\t", value dumps with "\n\t".
 // Leaves errno alone, so that a caller can log first and report the failure afterwards.
 [[gnu::format(printf, 4, 5)]] void log_message(const char* file, int line, const char* function,

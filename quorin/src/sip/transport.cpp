@@ -105,7 +105,8 @@ void transport_handle(phone& ph, std::string_view datagram) {
         return;
     }
 
-    LOG("\n\tRAW packet=\n%s\n", loggable(text).c_str());
+    if (log_is_kept())
+        LOG("\n\tRAW packet=\n%s\n", loggable(text).c_str());
     sip_message message = osip_message_parse(text);
     if (!message)
         return;
