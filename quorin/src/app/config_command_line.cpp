@@ -103,8 +103,7 @@ bool add_the_account(group& grp, const cmd_config& config) {
 } // namespace
 
 bool phone_set_config(phone& ph, const cmd_config& config) {
-    if (config.user_agent)
-        ph.user_agent = agent_toupper(*config.user_agent);
+    ph.user_agent = configured_user_agent(config.user_agent.value_or(""));
     ph.stun_server = config.stun_server.value_or("");
     gi_is_stun = !ph.stun_server.empty();
     ph.client = config.portfwd.value_or("");

@@ -56,8 +56,8 @@ void read_switches(phone& ph) {
         gi_p2p = P2P_WITH_SERVER;
     if (getcfg("SIP_VIRTUAL_RB_TONE") == "1")
         gi_virtual_rb_tone = true;
-    if (const auto vendor = gi_user_agent ? getcfg("VENID") : std::nullopt) {
-        ph.user_agent = agent_toupper(*vendor);
+    if (const auto vendor = gi_user_agent ? getcfg("VENID") : std::nullopt; vendor && !vendor->empty()) {
+        ph.user_agent = configured_user_agent(*vendor);
         LOG("\n\t\x1b[1;31muser agent: %s\n\x1b[m", ph.user_agent->c_str());
     }
 }

@@ -23,6 +23,12 @@ std::string agent_toupper(std::string text) {
     return text;
 }
 
+std::optional<std::string> configured_user_agent(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    return agent_toupper(std::string(text));
+}
+
 void complete_servers(std::string& server, std::string& proxy) {
     if (server.empty())
         server = proxy;

@@ -8,6 +8,9 @@ namespace quorin {
 
 std::string agent_toupper(std::string text);
 
+// The upper-cased text, or none for an empty one: an empty user agent is no user agent.
+std::optional<std::string> configured_user_agent(std::string_view text);
+
 // A server and a proxy stand in for each other.
 void complete_servers(std::string& server, std::string& proxy);
 

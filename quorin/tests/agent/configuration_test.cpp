@@ -68,8 +68,14 @@ TEST_F(configuration, the_command_line_skips_what_it_does_not_know_and_corrects_
     socklen_t length = sizeof tos;
     getsockopt(agent.phone.sip_fd, IPPROTO_IP, IP_TOS, &tos, &length);
     EXPECT_EQ(tos, 0xb8);
-    EXPECT_EQ(expect("REGISTER").header("Contact"), "<sip:100@127.0.0.1:5060>;expires=300");
+    const sip_text first = expect("REGISTER");
+    EXPECT_EQ(first.header("Contact"), "<sip:100@127.0.0.1:5060>;expires=300");
     EXPECT_EQ(expect("REGISTER").header("Contact"), "<sip:300@127.0.0.1:5060>;expires=300");
+
+    // An empty user agent is none.
+    EXPECT_EQ(first.header("User-Agent"), "KUV SIP");
+    send(far_request{.method = "OPTIONS"});
+    EXPECT_EQ(expect("SIP/2.0 200").header("User-Agent"), "KUV SIP");
 }
 
 TEST_F(configuration, a_timer_key_outside_its_range_takes_its_fallback) {
