@@ -8,7 +8,6 @@
 namespace oskel {
 namespace {
 
-constexpr const char* star_rule = "*xx:star_cmd|";
 constexpr size_t max_prefix_length = 255;
 
 pattern_match try_rule(std::string_view rule, std::string_view number) {
@@ -41,14 +40,17 @@ void create_dial_plan() {
 void dial_plan_buf_clearup() { dial_plan = {}; }
 
 std::string get_prefix() {
-    return platform::cut(star_rule + get_dial_plan().value_or(""), max_prefix_length);
+    return platform::cut(std::string(star_rule) + get_dial_plan().value_or(""), max_prefix_length);
 }
 
 pattern_match match_dial_rule(std::string_view number) {
     std::string plan = get_prefix();
     if (use_load_digit_map())
         plan = platform::cut(plan + "|" + d_plan_b, max_plan_length);
+    return match_dial_rule(number, plan);
+}
 
+pattern_match match_dial_rule(std::string_view number, std::string_view plan) {
     pattern_match result = pattern_match::none;
     for (const auto rule : platform::split(plan, '|')) {
         if (const pattern_match match = try_rule(rule, number); match != pattern_match::none)

@@ -57,14 +57,15 @@ void prompt_lock_password(oskel_app& phone) {
     password_on_key(phone);
 }
 
+// Only the star rule counts here: a configured rule that completed the code earlier, or took it as a number,
+// would lock the owner out.
 void unlocking_on_key(oskel_app& phone, std::string_view key) {
     append_key(phone, key);
     std::string code = phone.state_data;
-    if (match_dial_rule(code) == pattern_match::none)
+    if (match_dial_rule(code, star_rule) == pattern_match::none)
         return;
 
-    const bool star_code =
-        dial_plan_matching(code, get_prefix(), dial_plan.final_rule) == dial_verdict::star_code;
+    const bool star_code = dial_plan_matching(code, star_rule, {}) == dial_verdict::star_code;
     dial_plan_buf_clearup();
     if (!star_code || handle_star_cmd(code) != star_result::toggle_lock)
         display_locked_state(phone);

@@ -123,5 +123,21 @@ TEST_F(keypad_lock, a_wrong_code_that_fits_a_rule_does_not_keep_the_right_one_ou
     EXPECT_EQ(screen(), "IDLE");
 }
 
+// Under these plans a configured rule completes "*9" first, or takes "*99" as a number.
+struct keypad_lock_under_a_plan : keypad_lock, testing::WithParamInterface<const char*> {};
+
+TEST_P(keypad_lock_under_a_plan, opens_with_its_code_and_no_other) {
+    start_locked({{"DIAL_PLAN", GetParam()}});
+    press("*98");
+    EXPECT_EQ(screen(), "LOCKED STATE");
+    EXPECT_EQ(text(), "    LOCKED");
+
+    press("*99");
+    EXPECT_EQ(screen(), "IDLE");
+    EXPECT_EQ(saved("LOCK"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(plans, keypad_lock_under_a_plan, testing::Values("x.:", "xx:", "xxx:"));
+
 } // namespace
 } // namespace fixture
