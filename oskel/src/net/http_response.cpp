@@ -25,7 +25,8 @@ bool _httpc_recv(httpc& client) {
     response.read_offset = 0;
     while (response.buffer.size() < receive_buffer_size && !response.end_of_data) {
         char block[receive_buffer_size];
-        const auto count = _httpc_net_read(client.fd.get(), {block, sizeof block - response.buffer.size()});
+        const auto count =
+            _httpc_net_read(client.fd.get(), {block, sizeof block - response.buffer.size()}, client.deadline);
         if (!count)
             return recv_error();
         response.buffer.append(block, *count);
@@ -127,7 +128,7 @@ std::optional<size_t> httpcReadResponse(httpc& client, std::span<char> out) {
     }
     if (!client.fd || out.empty())
         return 0;
-    const auto count = _httpc_net_read(client.fd.get(), out);
+    const auto count = _httpc_net_read(client.fd.get(), out, client.deadline);
     if (count == 0)
         client.fd.reset();
     return count;

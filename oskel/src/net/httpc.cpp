@@ -36,12 +36,20 @@ std::nullopt_t give_up(httpc& client, int error = errno) {
     return std::nullopt;
 }
 
+// 127.0.0.1 port 80, wherever PHONE_HTTP_PORT puts it on a desk. Any other server is a stranger that may
+// stall.
+bool is_local_web_server(const sockaddr_in& named) {
+    return ntohl(named.sin_addr.s_addr) == INADDR_LOOPBACK && ntohs(named.sin_port) == http_port;
+}
+
 bool _http_net_connect(httpc& client) {
     const bool own_server = client.url.host == local_host;
     client.peer.sin_port = htons(own_server ? client.server_port : client.url.port);
     if (!gethostaddr(own_server ? client.server_host : client.url.host, client.peer))
         return recv_error(EHOSTUNREACH);
-    client.fd = _tcp_connect2(client.peer);
+    if (!is_local_web_server(client.peer) && client.deadline == no_deadline)
+        client.deadline = platform::now() + foreign_response_time;
+    client.fd = _tcp_connect2(client.peer, client.deadline);
     return static_cast<bool>(client.fd);
 }
 
@@ -114,6 +122,7 @@ bool httpcInitRequest(httpc& client, http_method method, std::string_view url) {
     client.form_body.clear();
     client.response = {};
     client.error_text.clear();
+    client.deadline = no_deadline;
     return parsed.has_value();
 }
 
@@ -150,7 +159,7 @@ std::optional<size_t> httpcSendRequest(httpc& client) {
     fprintf(stderr, "write(%d, (%s), %zu)\n", client.fd.get(), pieces.front().c_str(), pieces.front().size());
     size_t written = 0;
     for (const std::string& piece : pieces) {
-        if (!_http_net_write(client.fd.get(), piece))
+        if (!_http_net_write(client.fd.get(), piece, client.deadline))
             return give_up(client);
         written += piece.size();
     }

@@ -12,13 +12,19 @@
 #include <vector>
 
 #include "net/http_form.h"
+#include "net/http_socket.h"
 #include "net/http_url.h"
+#include "platform/clock.h"
 #include "platform/owners.h"
 
 namespace oskel {
 
 constexpr int http_ok = 200;
 constexpr std::string_view form_content_type = "application/x-www-form-urlencoded";
+
+// A server other than the telephone's own web server must have sent the whole response within this time of
+// the first connect of a request, or the request fails.
+constexpr platform::seconds foreign_response_time{10};
 
 enum class http_method { get = 1, post = 2 };
 
@@ -45,7 +51,8 @@ struct httpc {
 
     http_method method = http_method::get;
     http_url url;       // after redirects, the last one
-    sockaddr_in peer{}; // the server that it led to
+    sockaddr_in peer{}; // the server that it led to, as the URL names it
+    platform::instant deadline = no_deadline;
     std::string content_type;
     std::string form_body;
 

@@ -1,5 +1,6 @@
 #include "net/sockets.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 
@@ -46,6 +47,29 @@ bool with_ipv4_socket(unique_fd& fd, const sock_address& address, int type, Step
 bool connect_to(int fd, const sock_address& address) {
     return connect(fd, &address.any, socklen(address)) == 0;
 }
+
+// The outcome of a connect under way: 0, or the error number.
+int wait_for_connect(int fd, platform::instant deadline) {
+    const int ready = wait_socket(fd, POLLOUT, platform::milliseconds(platform::timeout_until(deadline)));
+    if (ready == 0)
+        return ETIMEDOUT;
+    const int pending = ready > 0 ? getsockerr(fd) : -1;
+    return pending < 0 ? errno : pending;
+}
+
+bool connect_by(int fd, const sock_address& address, platform::instant deadline) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return false;
+    int error = connect_to(fd, address) ? 0 : errno;
+    if (error == EINPROGRESS)
+        error = wait_for_connect(fd, deadline);
+    if (fcntl(fd, F_SETFL, flags) != 0)
+        return false;
+    errno = error;
+    return error == 0;
+}
+
 bool bind_to(int fd, const sock_address& address) { return bind(fd, &address.any, socklen(address)) == 0; }
 bool allow_reuse(int fd) { return set_socket_option(fd, SOL_SOCKET, SO_REUSEADDR, 1); }
 bool linger_on_close(int fd) { return set_socket_option(fd, SOL_SOCKET, SO_LINGER, tcp_linger); }
@@ -93,9 +117,11 @@ bool unix_listen(unique_fd& fd, std::string_view path) {
                        [&](int sock) { return bind_to_path(sock, path) && listen(sock, unix_backlog) == 0; });
 }
 
-bool tcp_connect(unique_fd& fd, const sock_address& address) {
+bool tcp_connect(unique_fd& fd, const sock_address& address, platform::instant deadline) {
     return with_ipv4_socket(fd, address, SOCK_STREAM, [&, site = log_site(0)](int sock) {
-        const bool connected = linger_on_close(sock) && connect_to(sock, address);
+        const bool connected = linger_on_close(sock) &&
+                               (deadline == platform::instant::max() ? connect_to(sock, address)
+                                                                     : connect_by(sock, address, deadline));
         if (!connected && !fd)
             dlog(site, "close %d", sock);
         return connected;

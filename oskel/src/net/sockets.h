@@ -20,8 +20,9 @@ bool unix_connect(unique_fd& fd, std::string_view path);
 bool unix_datagram_listen(unique_fd& fd, std::string_view path);
 bool unix_listen(unique_fd& fd, std::string_view path);
 
-// These want a valid address. The connect blocks.
-bool tcp_connect(unique_fd& fd, const sock_address& address);
+// These want a valid address. The connect blocks, until the deadline when there is one.
+bool tcp_connect(unique_fd& fd, const sock_address& address,
+                 platform::instant deadline = platform::instant::max());
 bool tcp_bind(unique_fd& fd, const sock_address& address);
 bool tcp_listen(unique_fd& fd, const sock_address& address);
 bool udp_connect(unique_fd& fd, const sock_address& address);

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include "fixture/slow_server.h"
 #include "fixture/web_server.h"
 #include "net/http_response.h"
 #include "net/http_socket.h"
@@ -176,6 +177,25 @@ TEST_F(http_client, sends_a_form_whole_or_not_at_all) {
     httpcPushVar(client, "b", "1");
     EXPECT_EQ(request(http_method::post, "/p"), std::nullopt);
     EXPECT_EQ(server.take(), texts{});
+}
+
+TEST_F(http_client, a_stranger_has_10_seconds_from_the_connect_for_the_whole_response) {
+    const fixture::slow_server stranger(clock, "127.0.0.2", 80, "HTTP/1.0 200 OK\r\n\r\nok");
+    EXPECT_EQ(get("127.0.0.2/p"), std::nullopt);
+    EXPECT_EQ(client.error_text, "Connection timed out");
+    EXPECT_EQ(clock.elapsed(), platform::seconds(10));
+    EXPECT_EQ(stranger.sent(), 5);
+}
+
+TEST(http_local_server, is_waited_for_while_it_sends) {
+    const support::private_network network;
+    support::fake_clock clock;
+    const fixture::slow_server local(clock, "127.0.0.1", 80, "HTTP/1.0 200 OK\r\n\r\nok");
+    httpc client = *httpcOpenClient("127.0.0.1", 80);
+    ASSERT_TRUE(httpcInitRequest(client, http_method::get, "/p") && httpcSendRequest(client));
+    EXPECT_EQ(httpcGetResponse(client, false), 200);
+    EXPECT_EQ(httpcRecvResponse(client, 8), "ok");
+    EXPECT_EQ(clock.elapsed(), platform::seconds(42));
 }
 
 struct http_socket : testing::Test {
