@@ -1,6 +1,7 @@
 #include "line/ringing.h"
 
 #include "media/call_media.h"
+#include "model/app.h"
 #include "platform/text.h"
 #include "sip/call_senders.h"
 #include "sip/incoming_invite.h"
@@ -99,6 +100,19 @@ int on_ringing_noanswer_forward(line& ln) {
     forward_process(*ln.current_call->invite_trans, *ln.account);
     phone_drop_call(*ln.current_call);
     return 0;
+}
+
+void line_ring_waiting_call(line& ln) {
+    if (ln.state == LS_IDLE && !ln.current_call && line_find_pending(ln, CALL_WAITING))
+        ktimer_restart(timers_of(ln), 0ms, line_waiting_call_timer, ln);
+}
+
+// Another event may have taken the line, or the call, meanwhile.
+int line_waiting_call_timer(line& ln) {
+    call* waiting = line_find_pending(ln, CALL_WAITING);
+    if (waiting && ln.state == LS_IDLE && !ln.current_call && line_takes(ln, LNE_CALL_IN))
+        phone_ring_waiting_call(*waiting);
+    return KTIMER_DONE;
 }
 
 int on_idle_lne_retrieve(line& ln) {

@@ -16,6 +16,10 @@ int on_ringing_noresponse_timeout(line& ln);
 int on_ringing_noanswer_forward(line& ln);
 inline constexpr auto on_ringing_lne_disconnect = log_event;
 
+// Whatever brought the line back to idle, a call that waited there and was never answered rings now.
+void line_ring_waiting_call(line& ln);
+int line_waiting_call_timer(line& ln);
+
 int on_idle_lne_retrieve(line& ln);
 int on_retrieving_lue_hook_on(line& ln);
 int on_retrieving_noresponse_timeout(line& ln);

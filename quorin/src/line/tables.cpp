@@ -225,11 +225,13 @@ constexpr auto mode5_line_state_entry = over_default({
 
 // clang-format on
 
-// What belongs to a state ends with it, whichever handler led out of it.
+// What belongs to a state ends with it, whichever handler led out of it; and a call that waited for the line
+// rings once it is idle.
 void on_change(line& ln) {
     line_stop_stale_timer(ln);
     line_forget_stale_transfer(ln);
     line_send_state(ln);
+    line_ring_waiting_call(ln);
 }
 
 constexpr state_handle<line> default_line_state_handle{default_line_state_entry, on_change};

@@ -13,6 +13,7 @@
 #include "sip/ct_session.h"
 #include "sip/reinvite.h"
 #include "sip/respond.h"
+#include "sip/retransmission.h"
 #include "stack/dialog.h"
 
 namespace quorin {
@@ -231,6 +232,15 @@ void ist_invite_received(transaction& trans, osip_message_t& invite) {
     } else if (status != no_refusal) {
         respond_tagged(trans, status);
     }
+}
+
+void phone_ring_waiting_call(call& c) {
+    line& ln = line_of(c);
+    ktimer_reset(timers_of(ln), call_waiting_timeout, c);
+    resend_ringing_anew(phone_of(c), c.invite_trans->request());
+    ln.ring_type = get_ring_type(c.invite_trans->request());
+    line_make_current(c);
+    line_change_state(ln, LNE_CALL_IN);
 }
 
 void forward_process(transaction& trans, alias& account) {

@@ -55,12 +55,16 @@ int end_acknowledged(phone& ph, const osip_message_t& ack) {
     return entry->status;
 }
 
+seconds ringing_life() { return std::chrono::floor<seconds>(unanswer_exp) - ringing_margin; }
+
 // Whatever the To tag: a CANCEL has none, and a refusal may have a new one.
-void end_ringing(phone& ph, const message_key& key) {
-    klist_delete_ex(ph.resend_msgs, [&](const resend_msg& kept) {
+auto is_ringing_for(message_key key) {
+    return [key = std::move(key)](const resend_msg& kept) {
         return kept.status == 180 && kept.key.from_tag == key.from_tag && kept.key.cseq == key.cseq;
-    });
+    };
 }
+
+void end_ringing(phone& ph, const message_key& key) { klist_delete_ex(ph.resend_msgs, is_ringing_for(key)); }
 
 void end_cancelled(phone& ph, const osip_message_t& cancel) {
     LOG("\t\tis Cancel!\n");
@@ -105,10 +109,15 @@ void resend_follow_response(phone& ph, const osip_message_t& response, std::stri
     klist_delete_ex(ph.resend_msgs, is_earlier);
 
     LOG("\t\tthe message is INVITE\n");
-    const seconds life = rings ? std::chrono::floor<seconds>(unanswer_exp) - ringing_margin : kept_for;
+    const seconds life = rings ? ringing_life() : kept_for;
     kept_message kept{std::move(key), std::move(bytes), destination, platform::now() + life};
     resend_msg& entry = keep(ph.resend_msgs, std::make_unique<resend_msg>(ph, std::move(kept), status));
     ktimer_set(timers_of(ph), rings ? ringing_interval : answer_interval, transport_resend, entry);
+}
+
+void resend_ringing_anew(phone& ph, const osip_message_t& invite) {
+    if (resend_msg* ringing = klist_search_ex(ph.resend_msgs, is_ringing_for(key_of(invite))))
+        ringing->expiry = platform::now() + ringing_life();
 }
 
 void rerecv_keep_invite(phone& ph, osip_message_t& invite) {

@@ -14,6 +14,9 @@ constexpr size_t max_kept_messages = 64;
 void resend_follow_response(phone& ph, const osip_message_t& response, std::string bytes,
                             const host_port& destination);
 
+// The 180 to that INVITE is repeated as long as for a call that has just begun to ring.
+void resend_ringing_anew(phone& ph, const osip_message_t& invite);
+
 // For an INVITE that has been answered with 200.
 void rerecv_keep_invite(phone& ph, osip_message_t& invite);
 

@@ -209,12 +209,71 @@ TEST_F(in_call, a_waiting_call_that_is_cancelled_or_never_taken_is_a_missed_one)
 TEST_F(in_call, a_waiting_call_that_is_cancelled_after_the_registration_is_lost_is_no_longer_shown) {
     far_party bob = connect();
     far_party carl = ringing("carl");
-    user("hu");
-    expect_request(bob, "BYE");
+    hang_up(bob);
     line_change_state(first_line(), LNE_DISCONNECT);
-    ASSERT_THAT(ui(), IsSupersetOf({"SCRI carl pending", "RSIP"}));
+    user("hu");
+    ASSERT_EQ(state(), LS_IDLE_ERROR);
+    ASSERT_THAT(ui(), Contains("SCRI carl pending"));
     carl.cancel();
     EXPECT_EQ(ui(), (texts{"CDR I carl \"Name\" 0 0", "SCRI", "LED:OFF"}));
+}
+
+TEST_F(in_call, a_call_that_waits_behind_one_that_ends_rings_as_soon_as_the_line_is_idle) {
+    far_party bob = connect();
+    far_party carl(*this, "carl");
+    const auto comes_to_wait = [&] {
+        carl = ringing("carl");
+        ui();
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the peer hangs up, and the second call comes before the line shows idle",
+         [&] {
+             hang_up(bob);
+             comes_to_wait();
+             pass(2100ms);
+         }},
+        {"the user hangs up",
+         [&] {
+             comes_to_wait();
+             user("hu");
+             expect_request(bob, "BYE");
+         }},
+        {"the user's own call fails",
+         [&] {
+             user("hu");
+             expect_request(bob, "BYE");
+             user("hd");
+             far_party dora = dialled("200");
+             dora.respond(486);
+             expect("ACK");
+             comes_to_wait();
+             user("hu");
+         }},
+    };
+    for (const auto& [way, bring_to_idle] : ways) {
+        SCOPED_TRACE(way);
+        bring_to_idle();
+        EXPECT_THAT(ui(), IsSupersetOf({"ci(carl,Name)", "rg1"}));
+        EXPECT_EQ(state(), LS_RINGING);
+        user("hd");
+        expect_final(carl, 200);
+        EXPECT_EQ(gateway().modes(), channels{on});
+        bob = carl;
+    }
+}
+
+TEST_F(in_call, a_waiting_call_that_begins_to_ring_has_its_whole_time_to_be_answered) {
+    far_party bob = connect();
+    far_party carl = ringing("carl");
+    pass(150s); // a 180 each minute meanwhile
+    EXPECT_THAT(sent(), SizeIs(2));
+    user("hu");
+    expect_request(bob, "BYE");
+    pass(179s);
+    EXPECT_EQ(state(), LS_RINGING);
+    EXPECT_THAT(sent(), AllOf(SizeIs(3), Each(Property(&sip_text::status, 180))));
+    user("hd");
+    expect_final(carl, 200);
 }
 
 struct dispatch_case {
