@@ -44,6 +44,8 @@ bool oskel_init() {
     oskel_app& phone = *oskel;
     mul_svr = is_mul_svr();
     headset_key = have_headset_key();
+    inuse_line = 0;
+    inuse_num.clear();
     phone.do_not_disturb = setting_number("DND", 0) != 0;
     if (!ui_client_open(phone))
         return false;

@@ -99,6 +99,7 @@ void reset_outputs() {
 } // namespace
 
 bool create_audio() {
+    audio.reset();
     auto dsp = platform::device_open(dsp_node);
     if (!dsp) {
         logsyserr(0);

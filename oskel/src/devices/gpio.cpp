@@ -35,6 +35,7 @@ std::optional<gpio_record> gpio_request(uint32_t code, gpio_record record, log_s
 } // namespace
 
 bool gpio_init() {
+    gpio_fd = {};
     auto device = platform::device_open("/dev/gpio");
     if (!device) {
         logsyserr(0);

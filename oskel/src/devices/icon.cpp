@@ -36,18 +36,17 @@ void icon_blinking(icon& sign) {
     start_timer(sign.blink_timer, once);
 }
 
-void phone_icon(ui_client& phone, bool on) {
-    static icon p_icon(phone, phone_icon_number);
-    set_steady(p_icon, on);
-}
+phone_icons::phone_icons(ui_client& shown_by)
+    : phone(shown_by, phone_icon_number), message(shown_by, message_icon_number) {}
 
-void msg_icon(ui_client& phone, bool on) {
-    static icon m_icon(phone, message_icon_number);
+void phone_icon(phone_icons& icons, bool on) { set_steady(icons.phone, on); }
+
+void msg_icon(phone_icons& icons, bool on) {
     dlog(0, "state=%d", on);
     if (on)
-        icon_blinking(m_icon);
+        icon_blinking(icons.message);
     else
-        icon_off(m_icon);
+        icon_off(icons.message);
 }
 
 void miss_call_icon(ui_client& phone, bool on) {

@@ -22,9 +22,16 @@ void icon_off(icon& sign);
 // Two seconds on, two seconds off.
 void icon_blinking(icon& sign);
 
-// The phone's own icons. They stay with the client that they are first given.
-void phone_icon(ui_client& phone, bool on);
-void msg_icon(ui_client& phone, bool on);
+// The phone's own icons, which live as long as its client.
+struct phone_icons {
+    explicit phone_icons(ui_client& shown_by);
+
+    icon phone;   // the handset is off the hook
+    icon message; // messages wait
+};
+
+void phone_icon(phone_icons& icons, bool on);
+void msg_icon(phone_icons& icons, bool on);
 void miss_call_icon(ui_client& phone, bool on);
 
 } // namespace oskel

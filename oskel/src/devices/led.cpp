@@ -84,8 +84,7 @@ int led_hook_down_still(led& light, std::string_view, std::string_view) {
 
 bool create_from_settings(led_slot& slot, const std::string& key) {
     const auto line = board_setting(key);
-    if (line)
-        slot = create_led(*line, board_setting(key + "_DIR").value_or(0) != 0);
+    slot = line ? create_led(*line, board_setting(key + "_DIR").value_or(0) != 0) : nullptr;
     return line.has_value();
 }
 
@@ -135,6 +134,7 @@ bool spk_led_create() { return create_from_settings(spk_led, "SPK_LED"); }
 bool mute_led_create() { return create_from_settings(m_led, "MUTE_LED"); }
 
 void led_init() {
+    msg_ringing = msg_waiting = false;
     hold_led_create();
     msg_led_create();
     spk_led_create();

@@ -156,6 +156,8 @@ std::optional<sockaddr_in> echo_gateway_addr() {
     return address;
 }
 
+void forget_echo_gateway_addr() { outside_address.reset(); }
+
 std::optional<sockaddr_in> trace_gateway_addr(const sock_address& destination) {
     if (!is_valid_addr(destination)) {
         logfail(0);

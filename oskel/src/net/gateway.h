@@ -11,6 +11,9 @@ namespace oskel {
 // or GKADDR of the environment, else the setting ECHOSVR_DEFAULT_ADDR, which is 127.0.0.1 when it is not set.
 std::optional<sockaddr_in> echo_gateway_addr();
 
+// Forgets the address that the echo server gave, so that the next call asks again.
+void forget_echo_gateway_addr();
+
 // The address by which a router passes packets on towards the destination: the first router, or the one that
 // lies GATE_METRIC hops beyond it. Each step may take GATE_TIMEOUT milliseconds. Needs the right to raw
 // sockets.

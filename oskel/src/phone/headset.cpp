@@ -10,8 +10,11 @@
 namespace oskel {
 namespace {
 
-int headset_io_id = 10;
-int headset_io_dir = 0; // 0: a low level means plugged in
+constexpr int default_headset_io_id = 10;
+constexpr int default_headset_io_dir = 0; // 0: a low level means plugged in
+
+int headset_io_id = default_headset_io_id;
+int headset_io_dir = default_headset_io_dir;
 
 void headset_polling();
 
@@ -31,10 +34,12 @@ void headset_polling() {
 bool headset_plugin = true;
 
 bool headset_poller_create() {
+    headset_plugin = true;
+    stop_timer(poller);
     if (!platform::getsyscfg("HEADSET_DT"))
         return false;
-    headset_io_id = board_setting("HEADSET_DT").value_or(headset_io_id);
-    headset_io_dir = board_setting("HEADSET_DT_DIR").value_or(headset_io_dir);
+    headset_io_id = board_setting("HEADSET_DT").value_or(default_headset_io_id);
+    headset_io_dir = board_setting("HEADSET_DT_DIR").value_or(default_headset_io_dir);
     headset_enable = board_setting("HEADSET_ENABLE").value_or(headset_enable);
     start_timer(poller, once);
     return true;

@@ -48,14 +48,14 @@ void enter_off_hook(hook_device& machine, int timeout = no_timeout) {
 void use_handset(hook_device& machine) {
     switch_to_handset();
     speaker_led(false);
-    phone_icon(machine.owner, false);
+    phone_icon(machine.owner.icons, false);
     enter_off_hook(machine);
 }
 
 void use_speaker(hook_device& machine) {
     sound_through_speaker();
     speaker_led(true);
-    phone_icon(machine.owner, false);
+    phone_icon(machine.owner.icons, false);
     enter(machine, "SK HANDFREE", speaker_handfree_state);
 }
 
@@ -63,7 +63,7 @@ void use_speaker(hook_device& machine) {
 void use_headset(hook_device& machine, bool light_speaker_led) {
     switch_to_headset();
     speaker_led(!headset_key || light_speaker_led);
-    phone_icon(machine.owner, true);
+    phone_icon(machine.owner.icons, true);
     enter(machine, headset_name, headset_handfree_state);
 }
 
@@ -119,7 +119,7 @@ void hook_flash(hook_device& machine) {
 
 void hook_von(hook_device& machine) {
     machine.handset = handset_state::down;
-    phone_icon(machine.owner, false);
+    phone_icon(machine.owner.icons, false);
     enter_idle(machine);
 }
 
@@ -208,6 +208,7 @@ void hook_callback(hook_device& machine, int mask, int fd) {
 std::unique_ptr<hook_device> hook;
 
 bool create_hook(oskel_app& owner) {
+    hook.reset();
     platform::unique_fd fd = platform::device_open_for_reading(hook_switch);
     if (!fd) {
         logsyserr(0);

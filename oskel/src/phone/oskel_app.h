@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "browser/browser.h"
+#include "devices/icon.h"
 #include "phone/line_splitter.h"
 #include "phone/lines.h"
 #include "ui/ui_client.h"
@@ -55,6 +56,10 @@ struct oskel_app : ui_client {
 
     int missed_calls = 0;
     std::array<int, 2> missed_calls_of_line{};
+
+    phone_icons icons{*this};
+    size_t idle_text_index = 0; // of the texts that the idle screen shows in turn
+    std::string dial_title;     // stays as it was while no line is logged in
 };
 
 extern std::unique_ptr<oskel_app> oskel;

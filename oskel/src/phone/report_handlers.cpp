@@ -198,7 +198,7 @@ void handle_mwi(oskel_app& phone, std::string_view count) {
     if (phone.message_waiting)
         msg_led_blinking(msg_led_mode::waiting_on);
     update_waiting_led(phone);
-    msg_icon(phone, phone.message_waiting);
+    msg_icon(phone.icons, phone.message_waiting);
 }
 
 void handle_missed_call_readed(oskel_app& phone, std::string_view line) {

@@ -76,6 +76,11 @@ bool set_log_file(const std::string& path) {
     return true;
 }
 
+void reset_log() {
+    debug_level = 0;
+    log_file.value.reset();
+}
+
 int log_descriptor() { return log_file.value ? log_file.value.get() : STDERR_FILENO; }
 
 void flush_log_msg() {

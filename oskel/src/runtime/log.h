@@ -34,6 +34,9 @@ int set_debug_level(int level);
 // The log goes to this file, emptied first, instead of standard error.
 bool set_log_file(const std::string& path);
 
+// Back to the log as at start: standard error, and every level written.
+void reset_log();
+
 int log_descriptor();
 void flush_log_msg();
 

@@ -40,7 +40,9 @@ int app_run() {
         app_turn();
     for (int run = 0; run < final_timer_runs; ++run)
         timer_check_timeout();
-    return quit_word & quit_code_mask;
+    const int code = quit_word & quit_code_mask;
+    quit_word = 0; // taken: the loop runs again until the next quit
+    return code;
 }
 
 void app_quit(int code) { quit_word = (code & quit_code_mask) | quit_flag; }

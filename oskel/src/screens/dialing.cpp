@@ -225,7 +225,7 @@ void start_dial(oskel_app& phone) {
 }
 
 std::string dial_title(oskel_app& phone) {
-    static std::string title; // stays as it was while no line is logged in
+    std::string& title = phone.dial_title;
     if (!mul_svr) {
         title = "PHONE NO:";
     } else if (phone.chosen_line != 0) {

@@ -31,8 +31,6 @@ using platform::format;
 constexpr int rotation_time = 2;
 constexpr int not_logged_in_time = 1;
 
-size_t rotation_index = 0;
-
 std::vector<std::string> rotation_items(const oskel_app& phone) {
     constexpr const char* forwarding_lines[] = {"L1 UNCOND FW", "L2 UNCOND FW", "L1 L2 UNCOND FW"};
     std::vector<std::string> items;
@@ -154,10 +152,10 @@ std::string idle_display_buf(oskel_app& phone) {
         return text_line(translated("CONNECTING..."));
 
     const auto items = rotation_items(phone);
-    if (rotation_index >= items.size())
-        rotation_index = 0;
-    const std::string& text = items.empty() ? phone.title : items[rotation_index];
-    ++rotation_index;
+    if (phone.idle_text_index >= items.size())
+        phone.idle_text_index = 0;
+    const std::string& text = items.empty() ? phone.title : items[phone.idle_text_index];
+    ++phone.idle_text_index;
     enter_idle(phone, items.size() > 1 ? rotation_time : no_timeout);
     return text.empty() ? "" : text_line(text);
 }
