@@ -197,7 +197,25 @@ TEST_F(pages, a_child_that_is_out_of_place_goes_back_and_fails_the_page) {
     }
 }
 
+// The tables are the program's own, and what a test puts into them would stay for the tests that follow.
+class tables_as_built {
+public:
+    tables_as_built() {
+        for (size_t i = 0; i < tables_.size(); ++i)
+            saved_[i].assign(tables_[i].begin(), tables_[i].end());
+    }
+    ~tables_as_built() {
+        for (size_t i = 0; i < tables_.size(); ++i)
+            std::ranges::copy(saved_[i], const_cast<event_entry<browser>*>(tables_[i].data()));
+    }
+
+private:
+    const std::array<event_table<browser>, 3> tables_{menu_state, display_state, edit_state};
+    std::array<std::vector<event_entry<browser>>, 3> saved_;
+};
+
 TEST_F(pages, a_handler_can_be_replaced_where_the_state_has_the_event) {
+    const tables_as_built restored_at_the_end;
     const std::string log =
         log_of([] { EXPECT_FALSE(browser_register_event_callback("OnLRKeyPress", close_exit)); });
     EXPECT_EQ(log, "No Event: OnLRKeyPress in Edit State\n");

@@ -145,17 +145,18 @@ TEST_F(board, the_machine_id_comes_from_the_flash_chip) {
 
 TEST_F(board, the_message_icon_blinks_and_the_others_stay) {
     fixture::ui_server server;
-    static ui_client phone;
+    ui_client phone;
     ASSERT_TRUE(ui_client_open(phone));
-    phone_icon(phone, true);
+    phone_icons icons(phone);
+    phone_icon(icons, true);
     miss_call_icon(phone, false);
-    msg_icon(phone, true);
+    msg_icon(icons, true);
     run_for(5999ms);
     EXPECT_THAT(server.take(), ElementsAre("N:8", "F:4", "F:5", "N:6", "F:6", "N:6"));
 
-    msg_icon(phone, false);
+    msg_icon(icons, false);
     run_for(1h);
-    msg_icon(phone, true);
+    msg_icon(icons, true);
     EXPECT_THAT(server.take(), ElementsAre("F:6", "N:6"));
 }
 

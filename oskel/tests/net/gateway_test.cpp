@@ -45,7 +45,16 @@ const std::string outside_answer = "ECHOGWADDRRP\xc0\x00\x02\x07\x13\xc4"s;
 
 void answer(support::udp_peer& server) { server.reply(outside_answer); }
 
-struct echo : Test, support::private_network, fixture::world {};
+// Discovery reads the environment and remembers its last answer.
+struct unlearned : Test {
+    unlearned() {
+        for (const char* variable : {"ECHOSVR_ADDR", "GKADDR", "GATE_METRIC", "GATE_TIMEOUT"})
+            unsetenv(variable);
+        forget_echo_gateway_addr();
+    }
+};
+
+struct echo : unlearned, support::private_network, fixture::world {};
 
 TEST_F(echo, an_answer_is_kept_for_a_minute) {
     std::optional<echo_server> server(std::in_place, 54210, answer);
@@ -144,7 +153,7 @@ TEST(icmp, a_recorded_route_is_not_read_beyond_its_end) {
 }
 
 // phone 10.0.0.2 -- .1 gateway 198.51.100.2 -- .1 provider 203.0.113.2 -- .1 server
-struct trace : Test {
+struct trace : unlearned {
     trace() {
         gateway.serve(phone, "inside", "10.0.0.1/24", "10.0.0.2/24");
         provider.serve(gateway, "inside", "198.51.100.1/24", "198.51.100.2/24");

@@ -136,6 +136,7 @@ TEST(interfaces, the_match_with_a_destination_is_scored) {
 
 struct two_networks : Test {
     two_networks() {
+        unsetenv("USE_INTERFACE"); // whatever a test before named
         host.serve(lan_peer, "lan", "192.168.1.2/24", "192.168.1.1/24");
         host.serve(wan_peer, "wan", "198.51.100.2/24", "198.51.100.1/24");
         host.run("ip address add 192.168.2.2/24 dev lan label lan:1;"

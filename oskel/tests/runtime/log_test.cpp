@@ -19,6 +19,7 @@ struct logging : Test, fixture::world {
         root.write("/log", "from an earlier run");
         EXPECT_TRUE(set_log_file(root.path("/log")));
     }
+    ~logging() override { reset_log(); }
 
     std::string written() const { return root.read("/log"); }
 
@@ -82,6 +83,10 @@ TEST(call_stack, pops_only_its_top_and_dumps_from_there) {
     EXPECT_EQ(internal::GetCapturedStderr(), "Logged Call Stack\n\t0: ???[0xb]\n\t1: ???[0xa]\n");
     for (int depth = 1; depth <= 300; ++depth)
         ASSERT_EQ(log_function_enter(function(0xc)), std::min(depth, 256));
+
+    internal::CaptureStderr();
+    __debug_dump_logged_call_stack(); // empty again, for the tests that follow
+    internal::GetCapturedStderr();
 }
 
 TEST(tcp_gets, reads_no_further_than_its_line) {

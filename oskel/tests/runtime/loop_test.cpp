@@ -47,10 +47,17 @@ struct listener {
 
 constexpr const char* no_arguments[] = {"probe"};
 
-TEST(registry, registering_again_only_changes_the_events) {
+// Positions count from the registrations that the process holds already: the signals' own, say. A turn drops
+// those that earlier owners have freed.
+struct registry : Test {
+    registry() { poll_socks(0); }
+};
+
+TEST_F(registry, registering_again_only_changes_the_events) {
     listener a, b;
-    EXPECT_EQ(register_sock(a.near.get(), POLLOUT, {a, listener::called}), 0u);
-    EXPECT_EQ(register_sock(a.near.get(), POLLIN, {b, listener::called}), 2u);
+    const size_t first = *find_registered_sock(a.near.get(), {a, listener::called});
+    EXPECT_EQ(register_sock(a.near.get(), POLLOUT, {a, listener::called}), first);
+    EXPECT_EQ(register_sock(a.near.get(), POLLIN, {b, listener::called}), first + 2);
     a.make_readable();
     poll_socks(0);
     EXPECT_THAT(a.masks, ElementsAre(sock_writable));
@@ -61,8 +68,9 @@ TEST(registry, registering_again_only_changes_the_events) {
     EXPECT_EQ(poll_socks(0), 1);
 }
 
-TEST(registry, a_callback_may_destroy_and_add_registrations_of_the_same_turn) {
+TEST_F(registry, a_callback_may_destroy_and_add_registrations_of_the_same_turn) {
     auto a = std::make_unique<listener>();
+    const size_t first = *find_registered_sock(a->near.get(), {*a, listener::called});
     auto b = std::make_unique<listener>();
     listener c;
     std::vector<std::unique_ptr<listener>> added; // these reuse the descriptors, and make the registry grow
@@ -79,10 +87,10 @@ TEST(registry, a_callback_may_destroy_and_add_registrations_of_the_same_turn) {
     for (const auto& each : added)
         EXPECT_THAT(each->masks, IsEmpty());
     poll_socks(0);
-    EXPECT_EQ(find_registered_sock(c.near.get(), {c, listener::called}), 0u);
+    EXPECT_EQ(find_registered_sock(c.near.get(), {c, listener::called}), first);
 }
 
-TEST(registry, a_peer_that_has_gone_is_reported_and_does_not_keep_the_loop_busy) {
+TEST_F(registry, a_peer_that_has_gone_is_reported_and_does_not_keep_the_loop_busy) {
     listener fifo(true), closed;
     fifo.make_readable();
     fifo.far.reset();
@@ -133,7 +141,8 @@ TEST(loop, sigquit_ends_it_after_the_timers_that_are_due) {
 }
 
 TEST(loop, does_a_signals_work_once_and_outside_the_handler) {
-    static int served = 0;
+    static int served;
+    served = 0;
     on_signal(
         SIGHUP, +[] { ++served; });
     raise(SIGHUP);

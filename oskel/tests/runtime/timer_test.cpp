@@ -32,6 +32,7 @@ struct bell {
 };
 
 struct timers : testing::Test, fixture::world {
+    timers() { fired.clear(); }
     const platform::instant start = platform::now();
 };
 
