@@ -6,7 +6,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build libosip2-dev libc-ares-dev libmxml-dev
 ARM_PACKAGES=(g++-arm-linux-gnueabihf cmake ninja-build)
 ARM_LIBRARIES=(libosip2-dev libosip2-15 libc-ares-dev libc-ares2 libmxml-dev libmxml1)
 TEST_PACKAGES=(git python3 clang-format clang-tidy-14 libgtest-dev libgmock-dev iproute2 qemu-user
-               kamailio baresip-core coturn dante-server dnsmasq-base)
+               kamailio baresip-core coturn dante-server dnsmasq-base sip-tester linphone-cli)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 libgtest-dev libgmock-dev)
 BENCH_PACKAGES=(libgtest-dev libgmock-dev baresip-core)
 

@@ -47,6 +47,15 @@ pcm pcm_of(std::string_view bytes) {
     return sound;
 }
 
+pcm tone_of(int hz, int seconds) {
+    constexpr double amplitude = 8000;
+    pcm sound(static_cast<size_t>(sample_rate * seconds));
+    for (size_t i = 0; i < sound.size(); ++i)
+        sound[i] = static_cast<int16_t>(
+            amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / sample_rate));
+    return sound;
+}
+
 std::vector<int> tones_in(std::span<const int16_t> sound) {
     const size_t frames = sound.size() / frame_size;
     std::vector<double> power(bin_count);

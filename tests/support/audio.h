@@ -14,6 +14,9 @@ using pcm = std::vector<int16_t>;
 // Samples in the machine's byte order.
 pcm pcm_of(std::string_view bytes);
 
+// A steady tone of that frequency in Hz.
+pcm tone_of(int hz, int seconds);
+
 // The frequencies in Hz of the tones that sound in the piece, rising; none for silence. Tells multiples of
 // 20 Hz apart that are at least 120 Hz from each other, through gaps and the noise of G.711.
 std::vector<int> tones_in(std::span<const int16_t> sound);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <net/if.h>
+#include <net/route.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/files.h"
+#include "platform/text.h"
 #include "platform/unix_socket.h"
 
 namespace support {
@@ -44,6 +47,17 @@ private_network::private_network() {
     strcpy(loopback.ifr_name, "lo");
     loopback.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
     require(ioctl(fd.get(), SIOCSIFFLAGS, &loopback) == 0, "loopback");
+}
+
+void route_everything_to_loopback() {
+    const platform::unique_fd fd(socket(AF_INET, SOCK_DGRAM, 0));
+    rtentry route{};
+    for (sockaddr* address : {&route.rt_dst, &route.rt_genmask})
+        address->sa_family = AF_INET;
+    route.rt_flags = RTF_UP;
+    char loopback[] = "lo";
+    route.rt_dev = loopback;
+    require(ioctl(fd.get(), SIOCADDRT, &route) == 0 || errno == EEXIST, "default route");
 }
 
 sockaddr_in ipv4(const std::string& host, uint16_t port) {
@@ -86,6 +100,11 @@ std::optional<std::string> udp_peer::receive(platform::milliseconds patience) {
     const ssize_t size = recvfrom(fd(), datagram, sizeof datagram, 0, as_sockaddr(sender_), &length);
     require(size >= 0, "recvfrom");
     return std::string(datagram, static_cast<size_t>(size));
+}
+
+bool udp_port_is_open(uint16_t port) {
+    const std::string local_address = platform::format(": 0100007F:%04X ", port);
+    return platform::read_file("/proc/self/net/udp").value_or("").find(local_address) != std::string::npos;
 }
 
 bool wait_readable(int fd, platform::milliseconds patience) {

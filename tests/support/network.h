@@ -17,6 +17,9 @@ struct private_network {
     private_network();
 };
 
+// A default route through loopback, for peers that take a network without one for down.
+void route_everything_to_loopback();
+
 sockaddr_in ipv4(const std::string& host, uint16_t port);
 
 // A connection to a port of 127.0.0.1; empty when nothing listens there.
@@ -43,6 +46,9 @@ private:
     platform::unique_fd fd_;
     sockaddr_in sender_{};
 };
+
+// Whether a socket is bound to the port of 127.0.0.1.
+bool udp_port_is_open(uint16_t port);
 
 // Waits in real time.
 bool wait_readable(int fd, platform::milliseconds patience);

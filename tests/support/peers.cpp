@@ -26,11 +26,6 @@ void wait_for_answer(child& server, const sockaddr_in& address, std::string_view
     });
 }
 
-bool udp_port_is_open(uint16_t port) {
-    const std::string local_address = platform::format(": 0100007F:%04X ", port);
-    return platform::read_file("/proc/self/net/udp").value_or("").find(local_address) != std::string::npos;
-}
-
 } // namespace
 
 void kamailio::start() {
