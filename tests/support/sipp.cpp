@@ -38,15 +38,16 @@ std::string ulaw_tone(int hz) {
     return bytes;
 }
 
-std::vector<std::string> common_options(uint16_t own_port) {
+std::vector<std::string> common_options(uint16_t own_port, int seconds) {
     std::vector<std::string> command = {"sipp",    "-i", "127.0.0.1", "-p", std::to_string(own_port),
                                         "-nostdin"};
     // Its statistics every second, so that a run that times out still tells them.
     command.insert(command.end(), {"-trace_stat", "-stf", "statistics.csv", "-fd", "1"});
     command.insert(command.end(), {"-trace_msg", "-message_file", "messages.log", "-trace_err", "-error_file",
                                    "errors.log"});
-    // A call fails when a message that it waits for does not come in 5 s, and the run ends within a minute.
-    command.insert(command.end(), {"-recv_timeout", "5s", "-timeout", "60s", "-timeout_error"});
+    // A call fails when a message that it waits for does not come in 5 s.
+    command.insert(command.end(),
+                   {"-recv_timeout", "5s", "-timeout", std::to_string(seconds) + "s", "-timeout_error"});
     return command;
 }
 
@@ -70,7 +71,7 @@ sipp::sipp(const options& how) : options_(how) {
     if (how.tone)
         folder_.write("/tone.ulaw", ulaw_tone(how.tone));
 
-    std::vector<std::string> command = common_options(port);
+    std::vector<std::string> command = common_options(port, how.seconds);
     if (how.scenario == "uac" || how.scenario == "uas")
         command.insert(command.end(), {"-sn", how.scenario});
     else
@@ -97,7 +98,7 @@ sipp::~sipp() {
 }
 
 void sipp::register_user() const {
-    std::vector<std::string> command = common_options(port + 1);
+    std::vector<std::string> command = common_options(port + 1, options_.seconds);
     command.insert(command.end(), {"-sf", source_path("tests/peers/sipp/register.xml"), "-m", "1", "-au",
                                    user, "-ap", kamailio::password, "-key", "contact_port",
                                    std::to_string(port), "-s", user, kamailio::address});
@@ -107,7 +108,7 @@ void sipp::register_user() const {
 }
 
 testing::AssertionResult sipp::succeeds() {
-    const std::optional<int> status = process_->wait(platform::milliseconds(90'000));
+    const std::optional<int> status = process_->wait(platform::seconds(options_.seconds) + usual_patience);
     const std::string table = folder_.read("/statistics.csv");
     const int successful = statistic(table, "SuccessfulCall(C)");
     if (status == 0 && successful == options_.calls)

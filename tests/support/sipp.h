@@ -22,9 +22,10 @@ public:
         std::string target = {};  // host:port of its first request, when it sends one
         std::string service = {}; // the user that it calls
         int calls = 1;            // after these it ends
+        int seconds = 60;         // or after this time, failing
         bool registers = false;   // as `user`, with the test's kamailio, before it starts
         std::vector<std::pair<std::string, std::string>> keys = {}; // values of the scenario's [keywords]
-        int tone = 0; // in Hz; the scenario's rtp_stream plays "tone.wav"
+        int tone = 0; // in Hz: its rtp_stream plays the tone from "tone.ulaw", and it echoes nothing
     };
 
     // Returns once it listens.
