@@ -10,12 +10,14 @@ namespace {
 // After a longer stall the missed frames are skipped, not sent in a burst.
 constexpr platform::milliseconds longest_catch_up{200};
 
+// Such as "ulaw:on", and "ulaw:on:recvonly" for a channel that may not flow both ways.
 std::string summary_of(const std::vector<channel*>& open) {
     constexpr const char* mode_names[] = {"off", "on", "conference"};
+    constexpr const char* flow_names[] = {":inactive", ":sendonly", ":recvonly", ""};
     std::string summary;
     for (const channel* each : open)
         summary += (summary.empty() ? "" : " ") + each->format_name() + ':' +
-                   mode_names[static_cast<int>(each->mode)];
+                   mode_names[static_cast<int>(each->mode)] + flow_names[each->flags & 3];
     return summary;
 }
 
@@ -56,8 +58,9 @@ void gateway::carry_frame(const std::vector<channel*>& open) {
     frame heard{};
     for (channel* each : open) {
         each->heard = each->stream.receive();
-        if (each->mode != channel_mode::off)
-            mix_into(heard, each->heard);
+        if (!each->receives())
+            each->heard = {};
+        mix_into(heard, each->heard);
         for (const char digit : each->stream.take_digits())
             panel_.report("dtmf-received", {digit});
     }
@@ -67,10 +70,8 @@ void gateway::carry_frame(const std::vector<channel*>& open) {
     frame spoken = microphone_.capture();
     if (panel_.value("mute") == "microphone")
         spoken = {};
-    for (channel* each : open) {
-        const bool is_off = each->mode == channel_mode::off;
-        each->stream.send(is_off ? std::nullopt : std::optional(sound_for(*each, spoken, open)));
-    }
+    for (channel* each : open)
+        each->stream.send(each->sends() ? std::optional(sound_for(*each, spoken, open)) : std::nullopt);
 }
 
 void gateway::serve(wait_list& next) {

@@ -22,9 +22,10 @@ const std::string port_4000 = "\x7f\0\0\1\x0f\xa0"s;
 const std::string ulaw = padded("ulaw", 32) + "\0\0\0\0\0\0\x40\x1f\0\0\x08\0\0\0\0\0\1\0\0"s;
 const std::string alaw_30_ms = padded("alaw", 32) + "\x08\0\0\0\0\0\x40\x1f\0\0\x08\0\0\0\x1e\0\1\0\0"s;
 
+// The flags are the directions in which the channel may flow: 1 it sends, 2 it receives.
 std::string channel_info(const std::string& remote_rtp, const std::string& remote_rtcp,
-                         const std::string& format) {
-    return channel_1 + "\1\0\0\0\3"s + no_endpoint + no_endpoint + remote_rtp + remote_rtcp + format;
+                         const std::string& format, char flags = 3) {
+    return channel_1 + "\1\0\0\0"s + flags + no_endpoint + no_endpoint + remote_rtp + remote_rtcp + format;
 }
 
 struct session {
@@ -43,8 +44,8 @@ struct session {
     // Gives the local RTP endpoint.
     std::string open() const { return ask("\3" + channel_info(no_endpoint, port_4000, "")).substr(10, 6); }
 
-    std::string configure(const std::string& remote, const std::string& format) const {
-        return ask("\5" + channel_1 + channel_info(remote, no_endpoint, format));
+    std::string configure(const std::string& remote, const std::string& format, char flags = 3) const {
+        return ask("\5" + channel_1 + channel_info(remote, no_endpoint, format, flags));
     }
 
     void enable(char mode) const { EXPECT_EQ(ask("\7" + channel_1 + mode), "\x08"); }
@@ -110,6 +111,26 @@ TEST_F(gateway, sends_voice_in_the_packets_asked_for_and_digits_as_events) {
                       "\x65\x0b\x8a\3\x20\x65\x0b\x8a\3\x20\x65\x0b\x8a\3\x20"s);
     EXPECT_TRUE(phone.reports("dtmf-received", "#"));
     EXPECT_THAT(phone.history("dtmf-received"), testing::SizeIs(1));
+}
+
+TEST_F(gateway, lets_the_voice_flow_only_the_ways_that_the_flags_allow) {
+    desk::phone bob({.programs = false, .voice = 700});
+    const session at_bob(bob);
+    const std::string near = call.open();
+    const std::string far = at_bob.open();
+    at_bob.configure(near, ulaw);
+    at_bob.enable(1);
+    call.enable(1);
+    const std::pair<char, std::string> cases[] = {
+        {2, "ulaw:on:recvonly"}, {1, "ulaw:on:sendonly"}, {0, "ulaw:on:inactive"}, {3, "ulaw:on"}};
+    for (const auto& [flags, summary] : cases) {
+        const std::string reply = call.configure(far, ulaw, flags);
+        EXPECT_EQ(reply.at(13), flags);
+        EXPECT_EQ(call.configure(no_endpoint, padded("rfc2833", 51), 0), reply) << "no codec, no change";
+        EXPECT_EQ(phone.state("channels"), summary);
+        EXPECT_TRUE(bob.hears((flags & 1) != 0 ? std::vector{440} : std::vector<int>{})) << summary;
+        EXPECT_TRUE(phone.hears((flags & 2) != 0 ? std::vector{700} : std::vector<int>{})) << summary;
+    }
 }
 
 TEST_F(gateway, mixes_a_conference_so_that_everybody_hears_the_two_others) {
