@@ -36,8 +36,9 @@ TEST_P(established_call, we_hold_resume_send_a_digit_and_hang_up) {
 }
 
 TEST_P(established_call, the_softphone_holds_resumes_sends_a_digit_and_hangs_up) {
-    alice.command("hold");
-    ASSERT_TRUE(phone.says("callstate alice,")); // it holds by direction, and has no music to play
+    alice.command("hold"); // by direction, with its own address
+    ASSERT_TRUE(phone.says("music"));
+    ASSERT_TRUE(phone.has_channels("ulaw:off"));
     ASSERT_TRUE(phone.hears({}));
     alice.command("resume");
     ASSERT_TRUE(phone.hears({alice_tone}));

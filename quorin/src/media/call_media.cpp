@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t call_channel_id = 1;
 constexpr uint32_t call_channel_class = 1;
-constexpr uint8_t configure_flags = 3;
+constexpr uint8_t configure_flags = MG_CHANNEL_BOTH_WAYS;
 constexpr uint8_t telephone_event_flags = 0;
 
 bool failed() {
@@ -108,6 +108,18 @@ bool set_local_endpoints(channel_info& channel, const call& c, stream_id id) {
     return true;
 }
 
+sdp_direction direction_of(const sdp_message& sdp, stream_id id) {
+    const auto streams = sdp ? sdp_media_lines(*sdp, id.media) : std::vector<const sdp_media_t*>{};
+    return id.position < streams.size() ? sdp_media_direction(*sdp, *streams[id.position])
+                                        : sdp_direction::sendrecv;
+}
+
+// The channel follows the answer: nothing leaves on a stream that it made recvonly or inactive for us.
+uint8_t flow_flags(const call& c, stream_id id) {
+    const stream_flow flow = sdp_stream_flow(direction_of(c.local_sdp, id), direction_of(c.remote_sdp, id));
+    return (flow.sends ? MG_CHANNEL_SENDS : 0) | (flow.receives ? MG_CHANNEL_RECEIVES : 0);
+}
+
 channel_info fax_channel(const sdp_message_t& sdp, bool t38_flag) {
     media_fmt format = get_t38_fmt_from_sdp(sdp);
     format.name = "t38fax";
@@ -144,15 +156,15 @@ bool phone_init_media(call& c, sdp_choice choice, channel_start start) {
     if (!c.remote_sdp)
         return failed();
     // What we would answer to the peer's SDP is what both sides can do.
-    const sdp_message common =
-        choice == use_remote_sdp ? call_create_audio_answer(c, *c.remote_sdp) : nullptr;
+    const sdp_message common = choice == use_remote_sdp ? call_draft_audio_answer(c, *c.remote_sdp) : nullptr;
     const sdp_message& codec_sdp = choice == use_remote_sdp ? common : c.local_sdp;
     const auto audio = codec_sdp ? choose_audio_format(*codec_sdp) : std::nullopt;
     if (!audio)
         return failed();
 
-    channel_info channel = new_channel(configure_flags, audio->format);
-    if (!set_remote_endpoints(channel, c, {"audio", audio->position}) || !configure(c, channel))
+    const stream_id voice{"audio", audio->position};
+    channel_info channel = new_channel(flow_flags(c, voice), audio->format);
+    if (!set_remote_endpoints(channel, c, voice) || !configure(c, channel))
         return false;
     if (start == start_enabled && !set_mode(c, MG_CHANNEL_ON))
         return failed();
@@ -168,9 +180,10 @@ bool phone_set_channel_info(call& c) {
     if (!audio)
         return false;
 
-    channel_info channel = new_channel(configure_flags, audio->format);
-    if (!set_remote_endpoints(channel, c, {"audio", audio->position}) ||
-        !set_local_endpoints(channel, c, {"audio", audio->position}) || !configure(c, channel))
+    const stream_id voice{"audio", audio->position};
+    channel_info channel = new_channel(flow_flags(c, voice), audio->format);
+    if (!set_remote_endpoints(channel, c, voice) || !set_local_endpoints(channel, c, voice) ||
+        !configure(c, channel))
         return false;
     phone_set_rfc2833_channel_info(c);
     return true;

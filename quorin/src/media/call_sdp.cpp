@@ -29,10 +29,21 @@ const codec_context& codecs_of(call& c, const alias* account) {
     return gi_alias_codec && account && account->codec_ctx ? *account->codec_ctx : line_of(c).codec_ctx;
 }
 
-void set_fixed_fields(sdp_message_t& sdp, sdp_media_t& stream, call& c, const sockaddr_in& local_rtp) {
+// Every SDP that is sent belongs to the call's one session. A draft that is only read takes no version.
+enum class sdp_use { to_send, to_read };
+
+sdp_origin next_origin(call& c, sdp_use use = sdp_use::to_send) {
+    const sdp_origin next = sdp_next_origin(c.origin, platform::wall_time());
+    if (use == sdp_use::to_send)
+        c.origin = next;
+    return next;
+}
+
+void set_fixed_fields(sdp_message_t& sdp, sdp_media_t& stream, call& c, sdp_origin origin,
+                      const sockaddr_in& local_rtp) {
     const std::string user_agent = phone_of(c).user_agent.value_or("");
     const std::string address = dotted(local_rtp.sin_addr);
-    sdp_set_origin(sdp, user_agent.empty() ? "KUV" : user_agent, platform::wall_time(), address);
+    sdp_set_origin(sdp, user_agent.empty() ? "KUV" : user_agent, origin, address);
     sdp_set_session_name(sdp, user_agent.empty() ? "KUV Session" : user_agent);
     sdp_set_session_address(sdp, address);
     sdp_set_port(stream, ntohs(local_rtp.sin_port));
@@ -64,11 +75,18 @@ void filter_sdp(sdp_message_t& sdp) {
     }
 }
 
-// Leaves every stream turned off, and none of video.
+// Leaves every stream turned off. A stream that we do not take, video among them, keeps its line.
 void media_port_set(sdp_message_t& sdp) {
-    sdp_remove_media(sdp, "video");
     for (auto& stream : items<sdp_media_t>(sdp.m_medias))
         sdp_set_port(stream, 0);
+}
+
+// A map names a payload of its own line, and a number that another codec has there stays that codec's.
+void add_telephone_event(sdp_media_t& stream, int payload) {
+    if (std::ranges::count(sdp_payload_numbers(stream), payload) > 0)
+        return;
+    sdp_add_payload(stream, std::to_string(payload));
+    sdp_add_attribute(stream, "rtpmap", format("%d telephone-event/8000", payload));
 }
 
 void adopt_ptime(const sdp_message_t& offer) {
@@ -77,13 +95,13 @@ void adopt_ptime(const sdp_message_t& offer) {
 }
 
 bool carries_voice(const sdp_draft& answer) {
-    if (!answer.audio) {
+    if (!answer.stream) {
         LOG("\t\tno match audio codec\n");
         return false;
     }
-    const std::vector<sdp_rtpmap> maps = sdp_rtpmaps(*answer.audio);
+    const std::vector<sdp_rtpmap> maps = sdp_rtpmaps(*answer.stream);
     for (const sdp_rtpmap& map : maps)
-        LOG("\n\tmedia:%s:%s:%s\n", answer.audio->m_media, answer.audio->m_proto,
+        LOG("\n\tmedia:%s:%s:%s\n", answer.stream->m_media, answer.stream->m_proto,
             std::string(map.value).c_str());
     if (!std::ranges::all_of(maps, is_telephone_event))
         return true;
@@ -91,7 +109,8 @@ bool carries_voice(const sdp_draft& answer) {
     return false;
 }
 
-sdp_message create_answer(call& c, const alias* account, int dtmf_pt, const sdp_message_t& offer) {
+sdp_message create_answer(call& c, const alias* account, int dtmf_pt, const sdp_message_t& offer,
+                          sdp_use use = sdp_use::to_send) {
     const mg_endpoint local_rtp = local_rtp_of(c);
     if (!local_rtp)
         return nullptr;
@@ -99,14 +118,26 @@ sdp_message create_answer(call& c, const alias* account, int dtmf_pt, const sdp_
     sdp_draft answer = draft_answer(codecs_of(c, account), offer);
     if (!carries_voice(answer))
         return nullptr;
-    if (gi_outband_dtmf_type == dtmf_in_rtp && !telephone_event_of(*answer.audio))
-        sdp_add_attribute(*answer.audio, "rtpmap", format("%d telephone-event/8000", dtmf_pt));
+    if (gi_outband_dtmf_type == dtmf_in_rtp && !telephone_event_of(*answer.stream))
+        add_telephone_event(*answer.stream, dtmf_pt);
 
     media_port_set(*answer.sdp);
-    set_fixed_fields(*answer.sdp, *answer.audio, c, *local_rtp);
+    set_fixed_fields(*answer.sdp, *answer.stream, c, next_origin(c, use), *local_rtp);
     sdp_set_acrypt_key(*answer.sdp, offer);
     filter_sdp(*answer.sdp);
     return std::move(answer.sdp);
+}
+
+// The image stream, with the fields of every SDP and the fast cipher's key.
+sdp_message finish_t38_sdp(call& c, sdp_draft sdp) {
+    const mg_endpoint local_rtp = local_rtp_of(c);
+    if (!local_rtp)
+        return nullptr;
+    set_fixed_fields(*sdp.sdp, *sdp.stream, c, next_origin(c), *local_rtp);
+    if (gi_fast_crypt)
+        sdp_set_key_type(*sdp.stream, acrypt_key_type);
+    c.t38_pending = true;
+    return std::move(sdp.sdp);
 }
 
 } // namespace
@@ -126,11 +157,11 @@ sdp_message line_create_sdp_with_call(call& c) {
         return nullptr;
     }
     sdp_draft offer = draft_offer(codecs_of(c, line_of(c).account));
-    if (!offer.audio) {
+    if (!offer.stream) {
         LOG("\t\tno media found!\n");
         return nullptr;
     }
-    set_fixed_fields(*offer.sdp, *offer.audio, c, *local_rtp);
+    set_fixed_fields(*offer.sdp, *offer.stream, c, next_origin(c), *local_rtp);
     filter_sdp(*offer.sdp);
     return std::move(offer.sdp);
 }
@@ -142,11 +173,17 @@ sdp_message line_create_local_sdp(line& ln, const sdp_message_t& offer) {
 
 sdp_message call_create_local_sdp(call& c, const sdp_message_t& offer) {
     adopt_ptime(offer);
-    return is_t38(line_of(c), offer) ? call_create_t38_sdp(c) : create_answer(c, c.account, c.dtmf_pt, offer);
+    if (is_t38(line_of(c), offer))
+        return finish_t38_sdp(c, draft_t38_answer(offer));
+    return create_answer(c, c.account, c.dtmf_pt, offer);
 }
 
 sdp_message call_create_audio_answer(call& c, const sdp_message_t& offer) {
     return create_answer(c, line_of(c).account, gi_dtmf_pt, offer);
+}
+
+sdp_message call_draft_audio_answer(call& c, const sdp_message_t& offer) {
+    return create_answer(c, line_of(c).account, gi_dtmf_pt, offer, sdp_use::to_read);
 }
 
 sdp_message line_create_t38_sdp(line& ln) {
@@ -155,25 +192,17 @@ sdp_message line_create_t38_sdp(line& ln) {
 }
 
 sdp_message call_create_t38_sdp(call& c) {
-    const mg_endpoint local_rtp = local_rtp_of(c);
-    if (!local_rtp)
-        return nullptr;
-    sdp_message sdp = sdp_create();
-    sdp_media_t& stream = sdp_add_media(*sdp, "image", 0, "udptl");
-    sdp_add_payload(stream, "t38");
-    set_fixed_fields(*sdp, stream, c, *local_rtp);
-    if (gi_fast_crypt)
-        sdp_set_key_type(*sdp, acrypt_key_type);
-    c.t38_pending = true;
-    return sdp;
+    sdp_draft offer{sdp_create()};
+    offer.stream = &sdp_add_media(*offer.sdp, "image", 0, "udptl");
+    sdp_add_payload(*offer.stream, "t38");
+    return finish_t38_sdp(c, std::move(offer));
 }
 
-sdp_message line_create_hold_sdp(sdp_message_t& kept) {
-    sdp_message hold = sdp_clone(kept);
+sdp_message line_create_hold_sdp(call& c) {
+    sdp_message hold = c.local_sdp ? sdp_clone(*c.local_sdp) : nullptr;
     if (!hold)
         return nullptr;
-    sdp_advance_version(*hold, 1);
-    sdp_advance_version(kept, 2);
+    sdp_set_version(*hold, next_origin(c).version);
     sdp_set_session_address(*hold, sdp_hold_address);
     for (auto& stream : items<sdp_media_t>(hold->m_medias)) {
         if (sdp_media_port(stream) != 0)
@@ -182,9 +211,12 @@ sdp_message line_create_hold_sdp(sdp_message_t& kept) {
     return hold;
 }
 
-sdp_message line_create_resume_sdp(sdp_message_t& kept) {
-    sdp_reset_direction(kept);
-    return sdp_clone(kept);
+sdp_message line_create_resume_sdp(call& c) {
+    if (!c.local_sdp)
+        return nullptr;
+    sdp_reset_direction(*c.local_sdp);
+    sdp_set_version(*c.local_sdp, next_origin(c).version);
+    return sdp_clone(*c.local_sdp);
 }
 
 bool is_t38(const line& ln, const sdp_message_t& sdp) {

@@ -1,5 +1,6 @@
 // The offers and answers that the agent sends. They name the address and port of the call's channel, so the
-// call's media must be open. Each builder logs its reason and gives null when it fails.
+// call's media must be open. Each builder logs its reason and gives null when it fails. All SDPs of a call
+// are one session: the same id in their origin, and a new version in each.
 #pragma once
 
 #include "model/line.h"
@@ -23,14 +24,17 @@ sdp_message call_create_local_sdp(call& c, const sdp_message_t& offer);
 // What line_create_local_sdp gives, for a call that need not be the current one.
 sdp_message call_create_audio_answer(call& c, const sdp_message_t& offer);
 
+// The same, only to be read, for what both sides can do. It is never sent, and takes no version.
+sdp_message call_draft_audio_answer(call& c, const sdp_message_t& offer);
+
 // They set the call's `t38_pending`.
 sdp_message line_create_t38_sdp(line& ln);
 sdp_message call_create_t38_sdp(call& c);
 
-// Both make an offer from the SDP that the call keeps, which may have been an answer. A hold also advances
-// the kept version, so that the offer that resumes the call is newer.
-sdp_message line_create_hold_sdp(sdp_message_t& kept);
-sdp_message line_create_resume_sdp(sdp_message_t& kept);
+// Both make an offer from the SDP that the call keeps, which may have been an answer. The kept SDP becomes
+// the offer that resumes the call; the hold offer is a copy.
+sdp_message line_create_hold_sdp(call& c);
+sdp_message line_create_resume_sdp(call& c);
 
 // Whether the line does T.38 and the SDP asks for it.
 bool is_t38(const line& ln, const sdp_message_t& sdp);

@@ -44,7 +44,8 @@ struct call : obj_head {
 
     sdp_message remote_sdp;
     sdp_message local_sdp;
-    bool i_sdp_flag = false; // the incoming INVITE carried an offer
+    std::optional<sdp_origin> origin; // of the last SDP made for the call
+    bool i_sdp_flag = false;          // the incoming INVITE carried an offer
     mg_session_handle mg_session;
     uint32_t mg_channel = 1;
     bool early_media = false;

@@ -29,13 +29,13 @@ sdp_message switch_channel(call& c, reinvite_kind kind) {
 
     if (kind == REINVITE_HOLD || kind == REINVITE_T38) {
         if (phone_disable_media(c))
-            return kind == REINVITE_HOLD ? line_create_hold_sdp(*c.local_sdp) : call_create_t38_sdp(c);
+            return kind == REINVITE_HOLD ? line_create_hold_sdp(c) : call_create_t38_sdp(c);
         LOG("\t\tdisable media error!\n");
         return nullptr;
     }
     // A held call whose session went with the gateway comes back without voice, or it could never be ended.
     if (kind == REINVITE_RETRIEVE ? !c.mg_session || phone_enable_media(c) : phone_enable_media_conf(c))
-        return line_create_resume_sdp(*c.local_sdp);
+        return line_create_resume_sdp(c);
     LOG("\t\tenable media error!\n");
     return nullptr;
 }

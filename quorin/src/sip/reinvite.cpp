@@ -24,16 +24,12 @@ struct voice_stream {
 };
 
 voice_stream voice_of(const sdp_message_t& sdp) {
-    for (const sdp_media_t* audio : sdp_media_lines(sdp, "audio")) {
-        if (sdp_media_port(*audio) != 0)
-            return {std::string(sdp_media_address(sdp, *audio)), sdp_media_port(*audio),
-                    sdp_media_direction(sdp, *audio)};
-    }
-    return {};
+    const sdp_media_t* voice = sdp_voice_stream(sdp);
+    if (!voice)
+        return {};
+    return {std::string(sdp_media_address(sdp, *voice)), sdp_media_port(*voice),
+            sdp_media_direction(sdp, *voice)};
 }
-
-// Only the null address holds. With "sendonly" the channel stays on, for the music that the peer may play.
-bool holds(const sdp_message_t& sdp) { return sdp_is_hold(sdp) || voice_of(sdp).address == sdp_hold_address; }
 
 bool is_talking(call& c) { return line_of(c).state == LS_CONNECTED && call_is_current(c); }
 
@@ -80,9 +76,9 @@ int apply_offer(call& c) {
 
 std::optional<line_event> event_for(call& c, const sdp_message& offer) {
     const line& ln = line_of(c);
-    if (offer && holds(*offer))
+    if (offer && sdp_offer_holds(*offer))
         return call_is_current(c) || ln.state == LS_HOLDING ? std::optional(LNE_HELD) : std::nullopt;
-    // A peer that only refreshes the call that we hold, or holds it too.
+    // A peer that only refreshes the call that we hold.
     if (c.kind == CALL_HELD && offer && voice_of(*offer).direction != sdp_direction::sendrecv)
         return std::nullopt;
     if (line_is_in(ln, {LS_HOLDING, LS_HELD, LS_HELD_ON_DIALING, LS_HELD_ON_REMOTE_RINGING, LS_IDLE, LS_DIAL,
@@ -124,7 +120,7 @@ int renegotiate(call& c, transaction& trans) {
 
     line& ln = line_of(c);
     const std::optional<line_event> event = event_for(c, offer.sdp);
-    const bool is_hold = offer.sdp && holds(*offer.sdp);
+    const bool is_hold = offer.sdp && sdp_offer_holds(*offer.sdp);
     const bool shows_change = offer.sdp && !is_hold && !is_t38(ln, *offer.sdp) &&
                               line_is_in(ln, {LS_CONNECTED, LS_DIAL, LS_CALL_END});
     if (!is_hold) {
@@ -150,11 +146,12 @@ void fax_offer_answered(call& c, sdp_message answer) {
     switch_to_fax(c, false);
 }
 
-bool has_moved(const call& c, const sdp_message_t& answer) {
+// Moved, or turned another way: the channel follows the answer.
+bool has_changed(const call& c, const sdp_message_t& answer) {
     const voice_stream before = c.remote_sdp ? voice_of(*c.remote_sdp) : voice_stream{};
     const voice_stream now = voice_of(answer);
     return now.port && now.address != sdp_hold_address &&
-           (now.address != before.address || now.port != before.port);
+           (now.address != before.address || now.port != before.port || now.direction != before.direction);
 }
 
 } // namespace
@@ -198,7 +195,7 @@ void reinvite_accepted(call& c, const osip_message_t& response) {
     sdp_message answer = get_sdp(response).sdp;
     if (c.t38_pending)
         return fax_offer_answered(c, std::move(answer));
-    if (answer && has_moved(c, *answer)) {
+    if (answer && has_changed(c, *answer)) {
         c.remote_sdp = std::move(answer);
         phone_init_media(c, use_remote_sdp, keep_disabled);
     }
@@ -215,7 +212,7 @@ void reinvite_failed(call& c, const osip_message_t& reinvite, int status) {
     }
     // A peer that will not be held still has the call, even if it has become current again meanwhile.
     const sdp_message offer = get_sdp(reinvite).sdp;
-    if (!call_is_current(c) || (offer && holds(*offer)) || line_change_state(ln, LNE_REINVITE_FAIL))
+    if (!call_is_current(c) || (offer && sdp_offer_holds(*offer)) || line_change_state(ln, LNE_REINVITE_FAIL))
         return;
     send_bye(leg_of(c));
     phone_call_ended(c);

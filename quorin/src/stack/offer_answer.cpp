@@ -50,6 +50,13 @@ bool has_live_stream(const sdp_message_t& sdp) {
     return false;
 }
 
+// The syntax wants a format on a refused line too.
+void refuse(sdp_draft& answer, const sdp_media_t& offered) {
+    sdp_media_t& line = sdp_add_media(*answer.sdp, or_empty(offered.m_media), 0, or_empty(offered.m_proto));
+    const char* format = item_at<char>(offered.m_payloads);
+    sdp_add_payload(line, format ? format : "0");
+}
+
 sdp_direction mirrored(sdp_direction offered) {
     switch (offered) {
     case sdp_direction::sendonly: return sdp_direction::recvonly;
@@ -83,8 +90,8 @@ const audio_codec* osip_rfc3264_find_audio(const codec_context& codecs, int payl
 sdp_draft draft_offer(const codec_context& codecs) {
     sdp_draft offer{sdp_create()};
     if (!codecs.empty()) {
-        offer.audio = &sdp_add_media(*offer.sdp, "audio", 0, rtp_profile);
-        add_codecs(*offer.audio, codecs);
+        offer.stream = &sdp_add_media(*offer.sdp, "audio", 0, rtp_profile);
+        add_codecs(*offer.stream, codecs);
     }
     return offer;
 }
@@ -94,30 +101,68 @@ sdp_draft draft_answer(const codec_context& codecs, const sdp_message_t& offer) 
     // Some peers put a call on hold by turning everything off, and a refusal would lose that call.
     const bool live_only = has_live_stream(offer);
     for (const auto& offered : items<sdp_media_t>(offer.m_medias)) {
-        sdp_media_t& line =
-            sdp_add_media(*answer.sdp, or_empty(offered.m_media), 0, or_empty(offered.m_proto));
-        const bool passed_over = answer.audio || (live_only && is_turned_off(offered));
+        const bool passed_over = answer.stream || (live_only && is_turned_off(offered));
         const codec_context common = passed_over ? codec_context{} : common_codecs(codecs, offered);
         if (common.empty()) {
-            // The syntax wants a format on a refused line too.
-            const char* format = item_at<char>(offered.m_payloads);
-            sdp_add_payload(line, format ? format : "0");
+            refuse(answer, offered);
             continue;
         }
+        sdp_media_t& line =
+            sdp_add_media(*answer.sdp, or_empty(offered.m_media), 0, or_empty(offered.m_proto));
         add_codecs(line, common);
         sdp_set_direction(line, mirrored(sdp_media_direction(offer, offered)));
-        answer.audio = &line;
+        answer.stream = &line;
+    }
+    return answer;
+}
+
+sdp_draft draft_t38_answer(const sdp_message_t& offer) {
+    sdp_draft answer{sdp_create()};
+    for (const auto& offered : items<sdp_media_t>(offer.m_medias)) {
+        if (answer.stream || !sdp_media_is(offered, "image")) {
+            refuse(answer, offered);
+            continue;
+        }
+        answer.stream = &sdp_add_media(*answer.sdp, "image", 0, "udptl");
+        sdp_add_payload(*answer.stream, "t38");
     }
     return answer;
 }
 
 void sdp_reset_direction(sdp_message_t& sdp) {
     for (auto& line : items<sdp_media_t>(sdp.m_medias)) {
-        if (sdp_media_direction(sdp, line) == sdp_direction::sendrecv)
-            continue;
-        sdp_set_direction(line, sdp_direction::sendrecv);
-        sdp_advance_version(sdp, 1);
+        if (sdp_media_direction(sdp, line) != sdp_direction::sendrecv)
+            sdp_set_direction(line, sdp_direction::sendrecv);
     }
+}
+
+const sdp_media_t* sdp_voice_stream(const sdp_message_t& sdp) {
+    for (const sdp_media_t* audio : sdp_media_lines(sdp, "audio")) {
+        if (!is_turned_off(*audio))
+            return audio;
+    }
+    return nullptr;
+}
+
+bool sdp_offer_holds(const sdp_message_t& offer) {
+    if (sdp_session_address(offer) == sdp_hold_address)
+        return true;
+    const sdp_media_t* voice = sdp_voice_stream(offer);
+    if (!voice)
+        return false;
+    const sdp_direction direction = sdp_media_direction(offer, *voice);
+    return direction == sdp_direction::sendonly || direction == sdp_direction::inactive ||
+           sdp_media_address(offer, *voice) == sdp_hold_address;
+}
+
+stream_flow sdp_stream_flow(sdp_direction ours, sdp_direction theirs) {
+    const auto sends = [](sdp_direction d) {
+        return d == sdp_direction::sendrecv || d == sdp_direction::sendonly;
+    };
+    const auto receives = [](sdp_direction d) {
+        return d == sdp_direction::sendrecv || d == sdp_direction::recvonly;
+    };
+    return {sends(ours) && receives(theirs), receives(ours) && sends(theirs)};
 }
 
 } // namespace quorin

@@ -187,10 +187,16 @@ sdp_message sdp_create() {
     return sdp;
 }
 
-void sdp_set_origin(sdp_message_t& sdp, std::string_view user, int64_t session_id, std::string_view address) {
+sdp_origin sdp_next_origin(const std::optional<sdp_origin>& previous, int64_t second) {
+    if (!previous)
+        return {second, second};
+    return {previous->session_id, std::max(second, previous->version + 1)};
+}
+
+void sdp_set_origin(sdp_message_t& sdp, std::string_view user, sdp_origin origin, std::string_view address) {
     replace_text(sdp.o_username, platform::replace_all(user, " ", "_")); // blanks separate the line's fields
-    replace_text(sdp.o_sess_id, std::to_string(session_id));
-    replace_text(sdp.o_sess_version, std::to_string(session_id));
+    replace_text(sdp.o_sess_id, std::to_string(origin.session_id));
+    sdp_set_version(sdp, origin.version);
     replace_text(sdp.o_nettype, "IN");
     replace_text(sdp.o_addrtype, "IP4");
     replace_text(sdp.o_addr, address);
@@ -204,20 +210,19 @@ void sdp_set_session_address(sdp_message_t& sdp, std::string_view address) {
                                  nullptr, nullptr);
 }
 
-void sdp_advance_version(sdp_message_t& sdp, int steps) {
-    const std::string_view text = or_empty(sdp.o_sess_version);
-    uint64_t version = 0;
-    std::from_chars(text.data(), text.data() + text.size(), version);
-    replace_text(sdp.o_sess_version, std::to_string(version + steps));
+void sdp_set_version(sdp_message_t& sdp, int64_t version) {
+    replace_text(sdp.o_sess_version, std::to_string(version));
+}
+
+void sdp_set_key_type(sdp_media_t& line, std::string_view key_type) {
+    sdp_key_free(line.k_key);
+    sdp_key_init(&line.k_key);
+    replace_text(line.k_key->k_keytype, key_type);
 }
 
 void sdp_set_key_type(sdp_message_t& sdp, std::string_view key_type) {
-    auto* line = item_at<sdp_media_t>(sdp.m_medias);
-    if (!line)
-        return;
-    sdp_key_free(line->k_key);
-    sdp_key_init(&line->k_key);
-    replace_text(line->k_key->k_keytype, key_type);
+    if (auto* line = item_at<sdp_media_t>(sdp.m_medias))
+        sdp_set_key_type(*line, key_type);
 }
 
 sdp_media_t& sdp_add_media(sdp_message_t& sdp, std::string_view media, uint16_t port,
@@ -229,11 +234,6 @@ sdp_media_t& sdp_add_media(sdp_message_t& sdp, std::string_view media, uint16_t 
     replace_text(line->m_proto, protocol);
     sdp_set_port(*line, port);
     return *line;
-}
-
-void sdp_remove_media(sdp_message_t& sdp, std::string_view media) {
-    remove_items(sdp.m_medias, sdp_media_free,
-                 [&](const sdp_media_t& line) { return sdp_media_is(line, media); });
 }
 
 void sdp_set_port(sdp_media_t& line, uint16_t port) { replace_text(line.m_port, std::to_string(port)); }

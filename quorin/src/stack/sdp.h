@@ -14,6 +14,16 @@ namespace quorin {
 // The connection address by which a party puts the other on hold.
 constexpr std::string_view sdp_hold_address = "0.0.0.0";
 
+// The "o=" line's numbers. The id stays the same for a session; each new SDP of it has a greater version.
+struct sdp_origin {
+    int64_t session_id = 0;
+    int64_t version = 0;
+};
+
+// That of a session's next SDP, made in this second of the wall clock: the second itself, or the previous
+// version + 1 when that is larger, so that a version never repeats.
+sdp_origin sdp_next_origin(const std::optional<sdp_origin>& previous, int64_t second);
+
 // Null for a text that is no SDP. Lines may end in CRLF, LF or CR, the last one in nothing.
 sdp_message sdp_parse(std::string_view text);
 
@@ -76,17 +86,18 @@ sdp_direction sdp_media_direction(const sdp_message_t& sdp, const sdp_media_t& l
 // With the version "0" and the time "0 0". It still needs an origin and a name.
 sdp_message sdp_create();
 
-void sdp_set_origin(sdp_message_t& sdp, std::string_view user, int64_t session_id, std::string_view address);
+void sdp_set_origin(sdp_message_t& sdp, std::string_view user, sdp_origin origin, std::string_view address);
 void sdp_set_session_name(sdp_message_t& sdp, std::string_view name);
 void sdp_set_session_address(sdp_message_t& sdp, std::string_view address);
-void sdp_advance_version(sdp_message_t& sdp, int steps);
+void sdp_set_version(sdp_message_t& sdp, int64_t version);
+
+void sdp_set_key_type(sdp_media_t& line, std::string_view key_type);
 
 // On the first media line, if there is one.
 void sdp_set_key_type(sdp_message_t& sdp, std::string_view key_type);
 
 sdp_media_t& sdp_add_media(sdp_message_t& sdp, std::string_view media, uint16_t port,
                            std::string_view protocol);
-void sdp_remove_media(sdp_message_t& sdp, std::string_view media);
 void sdp_set_port(sdp_media_t& line, uint16_t port);
 void sdp_add_payload(sdp_media_t& line, std::string_view payload);
 

@@ -45,22 +45,6 @@ TEST_F(in_call, the_peer_holds_and_may_resume_from_elsewhere) {
     EXPECT_EQ(gateway().sessions().at(0).remote(), bob.rtp_address());
 }
 
-TEST_F(in_call, a_peer_that_only_sends_is_heard_and_can_be_held_but_cannot_resume) {
-    far_party bob = connect();
-    bob.rtp_port += 100; // its music server
-    EXPECT_THAT(renegotiate(bob, bob.sdp("sendonly")).body(), HasSubstr("a=recvonly"));
-    EXPECT_EQ(ui(), (texts{"callstate bob,Name,0", "SCRI", "LED:OFF"}));
-    EXPECT_EQ(gateway().modes(), channels{on});
-    EXPECT_EQ(gateway().sessions().at(0).remote(), bob.rtp_address());
-
-    EXPECT_THAT(press(":hold", bob).body(), Not(HasSubstr("recvonly")));
-    for (const char* direction : {"sendonly", "inactive"})
-        renegotiate(bob, bob.sdp(direction));
-    EXPECT_EQ(state(), LS_HOLDING);
-    EXPECT_EQ(gateway().modes(), channels{off});
-    EXPECT_THAT(press(":hold", bob).body(), Not(AnyOf(HasSubstr("only"), HasSubstr("inactive"))));
-}
-
 TEST_F(in_call, a_held_call_that_its_peer_resumes_takes_the_place_of_the_dial_tone) {
     far_party bob = connect();
     press("hf", bob);

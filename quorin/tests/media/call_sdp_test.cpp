@@ -42,14 +42,17 @@ TEST_F(call_sdp, answers) {
     gi_outband_dtmf_type = 1;
     call& c = open_call();
     c.dtmf_pt = 99;
-    const std::string alaw = "m=audio 4000 RTP/AVP 8\na=rtpmap:8 PCMA/8000\n"
+    const std::string alaw = "m=audio 4000 RTP/AVP 8 99\na=rtpmap:8 PCMA/8000\n"
                              "a=rtpmap:99 telephone-event/8000\na=fmtp:99 0-15\n";
     const std::string events = "a=rtpmap:96 telephone-event/8000\n";
     const std::pair<std::string, std::string> cases[] = {
         {"m=audio 5004 RTP/AVP 8 96\n" + events,
          "m=audio 4000 RTP/AVP 8 96\na=rtpmap:8 PCMA/8000\n" + events + "a=fmtp:96 0-15\n"},
         {"m=audio 5004 RTP/AVP 8\n", alaw},
-        {"m=video 5000 RTP/AVP 31\nm=video 5002 RTP/AVP 31\nm=audio 5004 RTP/AVP 8\n", alaw},
+        {"m=video 5000 RTP/AVP 31 34\nm=video 5002 RTP/AVP 31\nm=audio 5004 RTP/AVP 8\n",
+         "m=video 0 RTP/AVP 31\nm=video 0 RTP/AVP 31\n" + alaw},
+        {"m=audio 5004 RTP/AVP 8 99\na=rtpmap:99 G729/8000\n",
+         "m=audio 4000 RTP/AVP 8 99\na=rtpmap:8 PCMA/8000\na=rtpmap:99 G729/8000\n"},
         {"m=audio 5004 RTP/AVP 8\nm=audio 5006 RTP/AVP 0\n", alaw + "m=audio 0 RTP/AVP 0\n"},
         {"m=image 5000 udptl t38\nm=audio 5004 RTP/AVP 8\n", "m=image 0 udptl t38\n" + alaw},
         {"m=audio 0 RTP/AVP 0\nm=audio 5004 RTP/AVP 8\n", "m=audio 0 RTP/AVP 0\n" + alaw},
@@ -73,13 +76,19 @@ TEST_F(call_sdp, the_packet_time_of_an_offer_is_kept_for_later) {
                 HasSubstr("a=ptime:30\n"));
 }
 
-TEST_F(call_sdp, a_line_with_t38_answers_an_image_offer_with_t38) {
+TEST_F(call_sdp, a_line_with_t38_answers_an_image_offer_with_t38_and_turns_the_other_lines_off) {
     ln.t38_enabled = true;
     call& c = open_call();
-    EXPECT_EQ(
-        media_text(call_create_local_sdp(c, *peer_sdp("m=audio 0 RTP/AVP 0\nm=IMAGE 5000 udptl t38\n"))),
-        "m=image 4000 udptl t38\n");
-    EXPECT_TRUE(c.t38_pending);
+    const std::pair<std::string, std::string> cases[] = {
+        {"m=audio 0 RTP/AVP 0\nm=IMAGE 5000 udptl t38\n", "m=audio 0 RTP/AVP 0\nm=image 4000 udptl t38\n"},
+        {"m=audio 5004 RTP/AVP 8 0\nm=image 5000 udptl t38\nm=image 5002 udptl t38\n",
+         "m=audio 0 RTP/AVP 8\nm=image 4000 udptl t38\nm=image 0 udptl t38\n"},
+    };
+    for (const auto& [offered, answered] : cases) {
+        c.t38_pending = false;
+        EXPECT_EQ(media_text(call_create_local_sdp(c, *peer_sdp(offered))), answered) << offered;
+        EXPECT_TRUE(c.t38_pending);
+    }
 }
 
 TEST_F(call_sdp, the_fast_cipher_is_announced_and_echoed) {
@@ -99,17 +108,42 @@ TEST_F(call_sdp, the_fast_cipher_is_announced_and_echoed) {
 }
 
 TEST_F(call_sdp, hold_and_resume_are_each_newer_and_drop_the_direction_of_an_answer) {
-    const sdp_message kept =
-        call_create_local_sdp(open_call(), *peer_sdp("m=audio 5004 RTP/AVP 0\na=sendonly\n"));
+    call& c = open_call();
+    c.local_sdp = call_create_local_sdp(c, *peer_sdp("m=audio 5004 RTP/AVP 0\na=sendonly\n"));
     const std::string stream = "t=0 0\nm=audio 4000 RTP/AVP 0\na=rtpmap:0 PCMU/8000\n";
     const auto head = [](const std::string& version, const std::string& address) {
         return "v=0\no=KUV 1700000001 " + version + " IN IP4 127.0.0.1\ns=KUV Session\nc=IN IP4 " + address +
                "\n";
     };
-    EXPECT_EQ(text(kept), head("1700000001", "127.0.0.1") + stream + "a=recvonly\n");
-    EXPECT_EQ(text(line_create_resume_sdp(*kept)), head("1700000002", "127.0.0.1") + stream);
-    EXPECT_EQ(text(line_create_hold_sdp(*kept)), head("1700000003", "0.0.0.0") + stream + "a=sendonly\n");
-    EXPECT_EQ(text(line_create_resume_sdp(*kept)), head("1700000004", "127.0.0.1") + stream);
+    EXPECT_EQ(text(c.local_sdp), head("1700000001", "127.0.0.1") + stream + "a=recvonly\n");
+    EXPECT_EQ(text(line_create_resume_sdp(c)), head("1700000002", "127.0.0.1") + stream);
+    EXPECT_EQ(text(line_create_hold_sdp(c)), head("1700000003", "0.0.0.0") + stream + "a=sendonly\n");
+    EXPECT_EQ(text(line_create_resume_sdp(c)), head("1700000004", "127.0.0.1") + stream);
+    EXPECT_EQ(text(c.local_sdp), head("1700000004", "127.0.0.1") + stream);
+}
+
+// Whatever builds it, a call's next SDP keeps the session id, and its version takes the clock's second or
+// the last version + 1, whichever is larger.
+TEST_F(call_sdp, the_sdps_of_a_call_are_one_session_whose_version_never_repeats) {
+    call& c = open_call();
+    const sdp_message offer = peer_sdp("m=audio 5004 RTP/AVP 0\n");
+    const auto origin = [](const sdp_message& sdp) {
+        const std::string all = text(sdp);
+        const size_t start = all.find("o=KUV ") + 6;
+        return all.substr(start, all.find(" IN ", start) - start);
+    };
+    EXPECT_EQ(origin(call_create_local_sdp(c, *offer)), "1700000001 1700000001");
+    c.remote_sdp = sdp_clone(*offer);
+    EXPECT_TRUE(phone_init_media(c, use_remote_sdp)); // reads an answer that it does not send
+    EXPECT_EQ(origin(line_create_sdp(ln)), "1700000001 1700000002");
+    EXPECT_EQ(origin(call_create_t38_sdp(c)), "1700000001 1700000003");
+    wait(5s);
+    EXPECT_EQ(origin(line_create_sdp_with_call(c)), "1700000001 1700000006");
+    EXPECT_EQ(origin(call_create_audio_answer(c, *offer)), "1700000001 1700000007");
+
+    ln.current_call = std::make_unique<call>(ln); // another session
+    ASSERT_TRUE(phone_open_media(*ln.current_call));
+    EXPECT_EQ(origin(line_create_sdp(ln)), "1700000006 1700000006");
 }
 
 TEST_F(call_sdp, nothing_is_built_without_a_call_or_a_local_address) {

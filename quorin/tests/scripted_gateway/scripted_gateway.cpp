@@ -47,6 +47,7 @@ void configure(gateway_session& session, const channel_info& wanted) {
         session.dtmf_pt = wanted.format->payload_type;
         return;
     }
+    session.channel->channel_flags = wanted.channel_flags;
     session.channel->remote_rtp = wanted.remote_rtp;
     session.channel->remote_rtcp = wanted.remote_rtcp;
     session.channel->format = wanted.format;
@@ -93,6 +94,11 @@ std::string carry_out(gateway_session& session, mg_code code, wire_reader& reque
 } // namespace
 
 std::string gateway_session::codec() const { return channel && channel->format ? channel->format->name : ""; }
+
+std::string gateway_session::flow() const {
+    constexpr std::array names = {"inactive", "sendonly", "recvonly", "sendrecv"};
+    return channel ? names.at(channel->channel_flags & MG_CHANNEL_BOTH_WAYS) : "";
+}
 
 std::string gateway_session::remote() const {
     if (!channel || !channel->remote_rtp)

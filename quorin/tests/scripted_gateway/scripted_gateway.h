@@ -24,6 +24,7 @@ struct gateway_session {
 
     std::string codec() const;  // the name of its format, or empty
     std::string remote() const; // where its RTP goes, as "10.0.0.9:5004", or empty
+    std::string flow() const;   // the directions that its flags allow, as in SDP: "sendrecv", "recvonly"...
 };
 
 class scripted_gateway {

@@ -17,7 +17,7 @@ const codec_context codecs = {
 // The answer from its first media line on.
 std::string answer_to(const std::string& offered) {
     const sdp_draft answer = draft_answer(codecs, *sdp_parse(session_lines + offered));
-    sdp_set_origin(*answer.sdp, "us", 1, "10.0.0.1");
+    sdp_set_origin(*answer.sdp, "us", {1, 1}, "10.0.0.1");
     sdp_set_session_name(*answer.sdp, "-");
     const std::string text = replace_all(sdp_to_text(*answer.sdp), "\r", "");
     return text.substr(text.find("m="));

@@ -1,0 +1,211 @@
+// Offers and answers on the wire: how a peer holds, what the agent answers, and what its gateway is told.
+#include "fixture/call_rig.h"
+
+namespace quorin {
+namespace {
+
+using namespace testing;
+
+constexpr auto off = MG_CHANNEL_OFF;
+constexpr auto on = MG_CHANNEL_ON;
+
+// Bob's SDP, at 10.0.0.9 unless it says otherwise.
+std::string session(const std::string& address = "10.0.0.9", const std::string& more = "") {
+    return "v=0\r\no=bob 1 1 IN IP4 10.0.0.9\r\ns=-\r\nc=IN IP4 " + address + "\r\nt=0 0\r\n" + more;
+}
+
+const std::string voice = "m=audio 5004 RTP/AVP 0 101\r\na=rtpmap:0 PCMU/8000\r\n"
+                          "a=rtpmap:101 telephone-event/8000\r\n";
+
+// From its first media line on.
+std::string media_of(const sip_text& message) {
+    const std::string body = message.body();
+    return body.substr(std::min(body.find("m="), body.size()));
+}
+
+// The numbers of its origin: the session id and the version.
+std::pair<long long, long long> origin_of(const sip_text& message) {
+    const std::string body = message.body();
+    const size_t line = body.find("o=");
+    long long id = 0;
+    long long version = 0;
+    if (line == std::string::npos || sscanf(body.c_str() + line, "o=%*s %lld %lld", &id, &version) != 2)
+        ADD_FAILURE() << "no origin in " << message;
+    return {id, version};
+}
+
+struct negotiation : call_test {
+    far_party connect(const texts& arguments = {}) {
+        accepts_registers = true;
+        start_registered(arguments);
+        return answered("bob");
+    }
+
+    std::string flow() { return gateway().sessions().at(0).flow(); }
+};
+
+struct hold_case {
+    const char* way;
+    std::string offer;
+    std::string answered; // the direction attribute of the agent's answer, if any
+    bool holds;
+};
+
+std::ostream& operator<<(std::ostream& out, const hold_case& the) { return out << the.way; }
+
+struct peer_offers : negotiation, WithParamInterface<hold_case> {};
+
+// Each holds as the null address does, and a plain offer resumes it.
+TEST_P(peer_offers, that_hold_put_the_call_on_hold_until_a_plain_one_resumes_it) {
+    const hold_case& the = GetParam();
+    far_party bob = connect();
+    const std::string answer = media_of(renegotiate(bob, the.offer));
+    for (const char* direction : {"a=sendonly", "a=recvonly", "a=inactive"})
+        EXPECT_EQ(answer.find(direction) != std::string::npos, the.answered == direction) << answer;
+    if (!the.holds) {
+        EXPECT_EQ(state(), LS_CONNECTED);
+        EXPECT_EQ(gateway().modes(), channels{on});
+        EXPECT_EQ(flow(), the.answered == "a=sendonly" ? "sendonly" : "sendrecv");
+        return;
+    }
+    EXPECT_EQ(ui(), texts{"music"});
+    EXPECT_EQ(state(), LS_HELD);
+    EXPECT_EQ(gateway().modes(), channels{off}); // nothing leaves the gateway
+
+    EXPECT_THAT(media_of(renegotiate(bob, session() + voice)), Not(HasSubstr("only")));
+    EXPECT_EQ(ui(), texts{"ss"});
+    EXPECT_EQ(state(), LS_CONNECTED);
+    EXPECT_EQ(gateway().modes(), channels{on});
+    EXPECT_EQ(flow(), "sendrecv");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , peer_offers,
+    Values(hold_case{"sendonly", session() + voice + "a=sendonly\r\n", "a=recvonly", true},
+           hold_case{"inactive", session() + voice + "a=inactive\r\n", "a=inactive", true},
+           hold_case{"session_sendonly", session("10.0.0.9", "a=sendonly\r\n") + voice, "a=recvonly", true},
+           hold_case{"session_inactive", session("10.0.0.9", "a=inactive\r\n") + voice, "a=inactive", true},
+           hold_case{"null_address", session("0.0.0.0") + voice, "", true},
+           hold_case{"null_address_of_the_stream",
+                     session() + "m=audio 5004 RTP/AVP 0\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:0 PCMU/8000\r\n", "",
+                     true},
+           hold_case{"sendrecv_over_a_sendonly_session",
+                     session("10.0.0.9", "a=sendonly\r\n") + voice + "a=sendrecv\r\n", "", false},
+           hold_case{"recvonly", session() + voice + "a=recvonly\r\n", "a=sendonly", false}),
+    PrintToStringParamName());
+
+// We hold by the null address and "sendonly". Held so by the peer as well, then resumed by it, the call
+// stays held by us.
+TEST_F(negotiation, a_call_that_we_hold_and_the_peer_holds_too_waits_for_both) {
+    far_party bob = connect();
+    press(":hold", bob);
+    ui();
+    renegotiate(bob, session() + voice + "a=recvonly\r\n"); // only a refresh
+    EXPECT_EQ(state(), LS_HOLDING);
+    EXPECT_THAT(media_of(renegotiate(bob, session() + voice + "a=inactive\r\n")), HasSubstr("a=inactive"));
+    EXPECT_EQ(state(), LS_HELD);
+    EXPECT_EQ(gateway().modes(), channels{off});
+}
+
+struct answer_case {
+    const char* offered_what;
+    texts arguments;
+    std::string offer;
+    std::string answer;
+};
+
+std::ostream& operator<<(std::ostream& out, const answer_case& the) { return out << the.offered_what; }
+
+struct offered_streams : negotiation, WithParamInterface<answer_case> {};
+
+// One line for each offered line, in the offer's order, and a stream that is not taken keeps the offer's
+// first format on port 0. An "rtpmap" names a payload of its own line.
+TEST_P(offered_streams, get_an_answer_line_each) {
+    const answer_case& the = GetParam();
+    accepts_registers = true;
+    start_registered(the.arguments);
+    far_party bob(*this, "bob");
+    bob.dial({}, session() + the.offer);
+    expect_ringing(bob);
+    user("hd");
+    EXPECT_EQ(media_of(expect_final(bob, 200)), the.answer);
+}
+
+const std::string video = "m=video 5006 RTP/AVP 96 97\r\na=rtpmap:96 H264/90000\r\na=rtpmap:97 VP8/90000\r\n";
+const std::string fax = "m=image 5008 udptl t38\r\na=T38FaxVersion:0\r\n";
+const std::string our_voice = "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    , offered_streams,
+    Values(answer_case{"audio_and_video", {}, voice + video, our_voice + "m=video 0 RTP/AVP 96\r\n"},
+           answer_case{"video_and_audio", {}, video + voice, "m=video 0 RTP/AVP 96\r\n" + our_voice},
+           answer_case{
+               "audio_and_fax", {"--t38"}, voice + fax, "m=audio 0 RTP/AVP 0\r\nm=image 4000 udptl t38\r\n"},
+           answer_case{
+               "audio_and_fax_to_a_line_without_fax", {}, voice + fax, our_voice + "m=image 0 udptl t38\r\n"},
+           answer_case{
+               "no_telephone_events",
+               {"--obddtmf", "1"},
+               "m=audio 5004 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\n",
+               "m=audio 4000 RTP/AVP 8 101\r\na=rtpmap:8 PCMA/8000\r\na=rtpmap:101 telephone-event/8000\r\n"
+               "a=fmtp:101 0-15\r\n"}),
+    PrintToStringParamName());
+
+// However fast they follow each other, a call's SDPs are one session, and each is newer.
+TEST_F(negotiation, each_new_sdp_of_a_call_keeps_its_session_and_takes_a_new_version) {
+    accepts_registers = true;
+    start_registered();
+    far_party bob = ringing("bob");
+    user("hd");
+    const auto [id, version] = origin_of(expect_final(bob, 200));
+    EXPECT_EQ(version, static_cast<long long>(platform::wall_time()));
+    EXPECT_EQ(origin_of(renegotiate(bob, session() + voice)), std::pair(id, version + 1));
+    EXPECT_EQ(origin_of(press(":hold", bob)), std::pair(id, version + 2));
+    pass(10s);
+    EXPECT_EQ(origin_of(press(":hold", bob)), std::pair(id, version + 10));
+    EXPECT_EQ(origin_of(renegotiate(bob, session() + voice)), std::pair(id, version + 11));
+}
+
+// Nothing is sent on a stream that an answer, ours or the peer's, has made recvonly or inactive.
+TEST_F(negotiation, the_channel_flows_only_the_ways_that_the_answer_allows) {
+    accepts_registers = true;
+    start_registered();
+    far_party bob(*this, "bob");
+    bob.dial({}, session() + voice + "a=sendonly\r\n");
+    expect_ringing(bob);
+    user("hd");
+    EXPECT_THAT(expect_final(bob, 200).body(), HasSubstr("a=recvonly"));
+    EXPECT_EQ(gateway().modes(), channels{on});
+    EXPECT_EQ(flow(), "recvonly");
+    hang_up(bob);
+    pass(3s);
+
+    user("hd");
+    for (const auto& [answered, flows] :
+         {std::pair("sendonly", "recvonly"), std::pair("inactive", "inactive"),
+          std::pair("recvonly", "sendonly")}) {
+        far_party carl = dialled("200");
+        carl.respond(200, session() + voice + "a=" + answered + "\r\n");
+        expect("ACK");
+        EXPECT_EQ(gateway().modes(), channels{on}) << answered;
+        EXPECT_EQ(flow(), flows) << answered;
+        user("hu");
+        expect_request(carl, "BYE");
+        user("hd");
+    }
+
+    far_party dora = dialled("201");
+    dora.respond(200, dora.sdp());
+    expect("ACK");
+    user(":hold");
+    dora.respond_to(expect("INVITE"), 200, dora.sdp("recvonly"));
+    expect("ACK");
+    user(":hold");
+    dora.respond_to(expect("INVITE"), 200, dora.sdp("sendonly")); // the peer holds as we resume
+    expect("ACK");
+    EXPECT_EQ(gateway().modes(), channels{on});
+    EXPECT_EQ(flow(), "recvonly");
+}
+
+} // namespace
+} // namespace quorin
