@@ -131,6 +131,17 @@ TEST_F(gateway, lets_the_voice_flow_only_the_ways_that_the_flags_allow) {
         EXPECT_TRUE(bob.hears((flags & 1) != 0 ? std::vector{440} : std::vector<int>{})) << summary;
         EXPECT_TRUE(phone.hears((flags & 2) != 0 ? std::vector{700} : std::vector<int>{})) << summary;
     }
+
+    const auto send_digit = [&](const std::string& digit) {
+        EXPECT_EQ(call.ask("\x0d\6" + channel_1 + "\2\0\x65"s + digit), "\x0e");
+    };
+    call.configure(far, ulaw, 2);
+    send_digit("#"); // a telephone event is RTP as well
+    EXPECT_TRUE(bob.hears({}));
+    call.configure(far, ulaw, 3);
+    send_digit("5");
+    EXPECT_TRUE(bob.reports("dtmf-received", "5"));
+    EXPECT_THAT(bob.history("dtmf-received"), testing::ElementsAre("5"));
 }
 
 TEST_F(gateway, mixes_a_conference_so_that_everybody_hears_the_two_others) {
