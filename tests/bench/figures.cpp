@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -26,6 +27,16 @@ int number_in(const fs::path& file, const std::string& name) {
 // The figure in "status" is only an estimate.
 double resident_mib(pid_t process) {
     return number_in(entry_of(process) / "smaps_rollup", "Rss") / kib_per_mib;
+}
+
+double peak_resident_mib(pid_t process) {
+    return number_in(entry_of(process) / "status", "VmHWM") / kib_per_mib;
+}
+
+void reset_peak_resident(pid_t process) {
+    std::ofstream clear(entry_of(process) / "clear_refs");
+    if (!(clear << "5" << std::flush))
+        throw std::runtime_error("the peak of the resident memory cannot be reset");
 }
 
 double anonymous_mib(pid_t process) {

@@ -11,6 +11,9 @@ namespace bench {
 using fractional_ms = std::chrono::duration<double, std::milli>;
 
 double resident_mib(pid_t process);
+// The highest resident memory since the start, or since the last reset.
+double peak_resident_mib(pid_t process);
+void reset_peak_resident(pid_t process);
 // Of that, the memory of the process's own: neither its code nor the files that it maps.
 double anonymous_mib(pid_t process);
 fractional_ms cpu_time(pid_t process);

@@ -1,5 +1,6 @@
 // What a telephone meets in years, in a few minutes of real time.
 #include <algorithm>
+#include <functional>
 
 #include "call_kinds.h"
 
@@ -133,27 +134,89 @@ std::string stray_request(int serial, const std::string& number) {
     return request.text();
 }
 
+// A telephone may have 32 MiB in all.
+constexpr double flood_allowance_mib = 4;
+
+// Sends the requests at that rate, with a call from bob after every so many of them. Gives the times after
+// which the calls rang.
+std::vector<double> flood(quorin_agent& subject, int total, int per_second, int requests_between_calls,
+                          const std::function<void(int serial)>& send_request) {
+    std::vector<double> ring_times;
+    const instant start = platform::now();
+    for (int serial = 1; serial <= total; ++serial) {
+        subject.board.run_for(milliseconds(platform::timeout_until(start + serial * 1000ms / per_second)));
+        send_request(serial);
+        if (serial % requests_between_calls == 0)
+            ring_times.push_back(call_from_bob(subject).to_ring.count());
+    }
+    printf("%zu calls in the flood rang after %.2f ms, the slowest after %.2f ms\n", ring_times.size(),
+           median(ring_times), std::ranges::max(ring_times));
+    return ring_times;
+}
+
+// Idle, at the peak of the flood and once it has passed.
+void expect_within_allowance(const holdings& idle, double peak, const holdings& after) {
+    printf("resident memory: %5.2f MiB idle, %5.2f MiB at the peak of the flood, %5.2f MiB after it\n",
+           idle.resident, peak, after.resident);
+    EXPECT_LE(peak, idle.resident + flood_allowance_mib);
+    EXPECT_LE(after.resident, idle.resident + flood_allowance_mib);
+}
+
 TEST_F(long_service, in_a_flood_a_call_rings_within_50_ms_and_the_memory_comes_back) {
     constexpr int per_second = 200;
     constexpr auto flood_time = 40s;
     call_from_bob(a);
     let_transactions_run_out();
     const holdings before(a);
+    reset_peak_resident(a.pid());
 
-    std::vector<double> ring_times;
-    const instant start = platform::now();
-    for (int serial = 1; serial <= per_second * flood_time.count(); ++serial) {
-        board.run_for(milliseconds(platform::timeout_until(start + serial * 1000ms / per_second)));
-        board.send(a.number, stray_request(serial, a.number));
-        if (serial % per_second == 0)
-            ring_times.push_back(call_from_bob(a).to_ring.count());
-    }
-    printf("%zu calls in the flood rang after %.2f ms, the slowest after %.2f ms\n", ring_times.size(),
-           median(ring_times), std::ranges::max(ring_times));
+    const std::vector<double> ring_times =
+        flood(a, per_second * flood_time.count(), per_second, per_second,
+              [&](int serial) { board.send(a.number, stray_request(serial, a.number)); });
     EXPECT_LE(std::ranges::max(ring_times), 50);
-    holdings(a).print(a.number + " in the flood:");
+    const holdings in_flood(a);
+    in_flood.print(a.number + " in the flood:");
 
+    const double peak = peak_resident_mib(a.pid());
     let_transactions_run_out();
+    expect_within_allowance(before, peak, holdings(a));
+    expect_back_at(before, a);
+}
+
+TEST_F(long_service, in_a_flood_of_options_a_repeat_gets_the_first_answer_and_a_call_rings_within_50_ms) {
+    constexpr int per_second = 2000;
+    constexpr int total = 6000;
+    constexpr int first_asked = 2000;
+    constexpr int asked_again = first_asked + per_second / 2; // when a sender repeats, after T1
+    call_from_bob(a);
+    let_transactions_run_out();
+    const holdings before(a);
+    reset_peak_resident(a.pid());
+
+    quorin::far_request stray = new_request("OPTIONS", a.number);
+    stray.from = "<sip:stranger@127.0.0.1>;tag=1";
+    const std::string asked = new_request("OPTIONS", a.number).text();
+    std::string first_answer;
+    const std::vector<double> ring_times = flood(a, total, per_second, per_second / 10, [&](int serial) {
+        if (serial == first_asked || serial == asked_again) {
+            board.send(a.number, asked);
+            const sip_text answer = board.await_response(200, "OPTIONS");
+            if (serial == first_asked)
+                first_answer = answer.text;
+            else
+                EXPECT_EQ(answer.text, first_answer) << "the repeat has been answered afresh";
+            return;
+        }
+        stray.call_id = "stray-" + std::to_string(serial);
+        board.send(a.number, stray.text());
+    });
+    EXPECT_LE(std::ranges::max(ring_times), 50);
+    const holdings in_flood(a);
+    in_flood.print(a.number + " in the flood:");
+
+    const double peak = peak_resident_mib(a.pid());
+    let_transactions_run_out();
+    expect_within_allowance(before, peak, holdings(a));
     expect_back_at(before, a);
 }
 

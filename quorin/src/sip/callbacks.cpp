@@ -80,6 +80,7 @@ constexpr std::pair<osip_message_callback_type_t, sip_message_handler> message_h
 
 void phone_set_callback(phone& ph) {
     ph.osip.on_send = send_msg;
+    ph.osip.on_repeat = send_again;
     ph.osip.on_kill = kill_transaction;
     for (const auto& [event, handler] : message_handlers)
         ph.osip.on_message[event] = handler;

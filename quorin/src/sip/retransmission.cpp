@@ -92,7 +92,7 @@ bool was_answered(const phone& ph, osip_message_t& invite) {
 
 } // namespace
 
-void resend_follow_response(phone& ph, const osip_message_t& response, std::string bytes,
+void resend_follow_response(phone& ph, const osip_message_t& response, std::string_view bytes,
                             const host_port& destination) {
     const int status = response.status_code;
     const bool rings = status == 180;
@@ -110,7 +110,7 @@ void resend_follow_response(phone& ph, const osip_message_t& response, std::stri
 
     LOG("\t\tthe message is INVITE\n");
     const seconds life = rings ? ringing_life() : kept_for;
-    kept_message kept{std::move(key), std::move(bytes), destination, platform::now() + life};
+    kept_message kept{std::move(key), std::string(bytes), destination, platform::now() + life};
     resend_msg& entry = keep(ph.resend_msgs, std::make_unique<resend_msg>(ph, std::move(kept), status));
     ktimer_set(timers_of(ph), rings ? ringing_interval : answer_interval, transport_resend, entry);
 }

@@ -11,7 +11,7 @@ constexpr size_t max_kept_messages = 64;
 
 // For every response to an INVITE that has been sent as `bytes`: a 2xx or a 180 is repeated from now on, and
 // a final response ends the repeats of the 180.
-void resend_follow_response(phone& ph, const osip_message_t& response, std::string bytes,
+void resend_follow_response(phone& ph, const osip_message_t& response, std::string_view bytes,
                             const host_port& destination);
 
 // The 180 to that INVITE is repeated as long as for a call that has just begun to ring.

@@ -21,15 +21,19 @@ transaction* send_request(phone& ph, sip_message request) {
     return transaction_start(ph.osip, std::move(request), std::move(*destination));
 }
 
-bool send_msg(transaction& trans, osip_message_t& message, const host_port& destination) {
+std::string send_msg(transaction& trans, osip_message_t& message, const host_port& destination) {
     std::string bytes = cal_message_len(message);
     if (bytes.empty() || destination.host.empty())
-        return false;
+        return {};
     phone& ph = phone_of(trans);
     msg_send(ph, bytes, destination);
     if (!is_request(message) && method_of(trans.request()) == "INVITE")
-        resend_follow_response(ph, message, std::move(bytes), destination);
-    return true;
+        resend_follow_response(ph, message, bytes, destination);
+    return bytes;
+}
+
+void send_again(sip_stack& stack, std::string_view bytes, const host_port& destination) {
+    msg_send(phone_of(stack), bytes, destination);
 }
 
 std::string cal_message_len(osip_message_t& message) {

@@ -23,7 +23,15 @@ int library_sends(osip_transaction_t* machine, osip_message_t* message, char* ho
                   int /*socket*/) {
     transaction& trans = transaction_of(machine);
     const host_port via{std::string(or_empty(host)), static_cast<uint16_t>(port)};
-    return stack_of(trans).on_send(trans, *message, is_request(*message) ? trans.destination : via) ? 0 : -1;
+    const host_port& destination = is_request(*message) ? trans.destination : via;
+    std::string sent = stack_of(trans).on_send(trans, *message, destination);
+    if (sent.empty())
+        return -1;
+    if (!trans.is_client() && message->status_code >= 200) {
+        trans.final_bytes = std::move(sent);
+        trans.final_destination = destination;
+    }
+    return 0;
 }
 
 void library_reports(int event, osip_transaction_t* machine, osip_message_t* message) {
@@ -87,6 +95,45 @@ void end_transaction(transaction& trans) {
     klist_push_back(stack.dead_transactions, std::move(stack.by_call_id.extract(entry).mapped()));
 }
 
+// Once it has answered, or once nobody is going to, a server transaction that nobody holds needs to keep only
+// what answers a repeat of its request.
+bool has_only_its_answer_left(const transaction& trans) {
+    if (trans.is_client() || trans.holders > 0)
+        return false;
+    const state_t state = trans.machine->state;
+    const bool is_left_unanswered = trans.final_status == 0 && trans.give_up_at.has_value();
+    return state == NIST_COMPLETED || state == IST_COMPLETED ||
+           ((state == NIST_TRYING || state == NIST_PROCEEDING) && is_left_unanswered);
+}
+
+void leave_answer(transaction& trans) {
+    const bool is_refusal = trans.machine->state == IST_COMPLETED;
+    const bool has_answered = trans.final_status != 0;
+    answered_request answer{.key = request_key(trans.request()),
+                            .response = has_answered ? std::move(trans.final_bytes) : std::string(),
+                            .destination = std::move(trans.final_destination),
+                            .awaits_ack = is_refusal,
+                            .repeat_interval = trans.repeat_interval,
+                            .repeat_at = is_refusal ? trans.repeat_at : std::nullopt,
+                            .expires_at =
+                                trans.expires_at.value_or(trans.give_up_at.value_or(platform::now()))};
+    sip_stack& stack = stack_of(trans);
+    end_transaction(trans);
+    stack.answered.keep(std::move(answer));
+}
+
+// The C library keeps the pages of freed blocks for the process, and after a burst of calls or a stranger's
+// flood they come to tens of MiB: the last transaction or answer to go hands them back.
+void hand_back_memory_when_idle(const sip_stack& stack) {
+    if (stack.dead_transactions.empty() && stack.by_call_id.empty() && stack.answered.empty())
+        malloc_trim(0);
+}
+
+void answer_again(sip_stack& stack, const answered_request& answer) {
+    if (!answer.response.empty() && stack.on_repeat)
+        stack.on_repeat(stack, answer.response, answer.destination);
+}
+
 bool is_terminated(state_t state) {
     return state == ICT_TERMINATED || state == IST_TERMINATED || state == NICT_TERMINATED ||
            state == NIST_TERMINATED;
@@ -109,6 +156,8 @@ void execute(transaction& trans, type_t type, sip_message message) {
         return end_transaction(trans);
     if (trans.machine->state != before)
         transaction_enter_state(trans);
+    if (has_only_its_answer_left(trans))
+        return leave_answer(trans);
     transaction_schedule(trans);
 }
 
@@ -178,6 +227,10 @@ void transaction_receive(sip_stack& stack, sip_message message, size_t bytes) {
     if (transaction* known = find_transaction(stack, event))
         return stack.events.push_back({known, event.type, std::move(message)});
 
+    if (is_request(*message)) {
+        if (const answered_request* answer = stack.answered.take(*message))
+            return answer_again(stack, *answer);
+    }
     LOG("\n\tno transaction found! type = %d\n", event.type);
     if (!is_request(*message))
         return;
@@ -214,7 +267,10 @@ void osip_transaction_loop(sip_stack& stack) {
 int osip_timers_gettimeout(const sip_stack& stack) {
     if (!stack.events.empty() || !stack.dead_transactions.empty())
         return 0;
-    return stack.schedule.empty() ? -1 : platform::timeout_until(stack.schedule.begin()->first.first);
+    std::optional<instant> next = stack.answered.wakes_at();
+    if (!stack.schedule.empty() && (!next || stack.schedule.begin()->first.first < *next))
+        next = stack.schedule.begin()->first.first;
+    return next ? platform::timeout_until(*next) : -1;
 }
 
 void osip_timers_execute(sip_stack& stack) {
@@ -232,15 +288,17 @@ void osip_timers_execute(sip_stack& stack) {
             execute(due, transaction_repeat(due), nullptr);
         osip_transaction_loop(stack);
     }
+
+    const bool had_answers = !stack.answered.empty();
+    while (const answered_request* due = stack.answered.next_repeat(now))
+        answer_again(stack, *due);
+    if (had_answers)
+        hand_back_memory_when_idle(stack);
 }
 
 void phone_trans_remove(sip_stack& stack) {
-    if (!klist_pop(stack.dead_transactions))
-        return;
-    // The C library keeps the pages of freed blocks for the process, and after a burst of calls or a
-    // stranger's flood they come to tens of MiB: the last transaction to go hands them back.
-    if (stack.dead_transactions.empty() && stack.by_call_id.empty())
-        malloc_trim(0);
+    if (klist_pop(stack.dead_transactions))
+        hand_back_memory_when_idle(stack);
 }
 
 } // namespace quorin

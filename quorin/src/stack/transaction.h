@@ -10,6 +10,7 @@
 
 #include "core/address.h"
 #include "core/ktimer.h"
+#include "stack/answered.h"
 #include "stack/osip.h"
 
 namespace quorin {
@@ -25,8 +26,10 @@ void set_osip_timer_value(int t1_ms, int t2_ms, int non_invite_ms, int invite_ms
 // How long a transaction without a final response lasts once nobody holds it.
 constexpr seconds abandoned_transaction_life{32};
 
-// A transaction takes some 15 KiB beside its request, and a stranger can open any number. Beyond either limit
-// the oldest ones that nobody holds end early; at worst a repeat of such a request is then handled afresh.
+// A transaction takes some 15 KiB beside its request, and a stranger can open any number. Once it has sent
+// its final response, or once nobody holds it unanswered, it goes and leaves behind only what answers a
+// repeat of its request. Beyond either limit the oldest ones that nobody holds end early; at worst a repeat
+// of such a request is then handled afresh.
 constexpr size_t max_server_transactions = 1024;
 constexpr size_t max_server_request_bytes = 4 * 1024 * 1024;
 
@@ -47,6 +50,8 @@ struct transaction : obj_head {
     c_owner<osip_transaction_t, osip_transaction_free2> machine;
     osip_message_t* opened_with = nullptr;
     size_t request_bytes = 0; // of a server transaction
+    std::string final_bytes;  // of a server transaction's final response, as they went out
+    host_port final_destination;
     uint64_t serial = 0;
     int holders = 0;
     bool handed_over = false;
@@ -84,8 +89,12 @@ struct sip_stack : obj_head {
     static constexpr const char* type = "sip_stack";
     explicit sip_stack(obj_head* owned_by);
 
-    // Puts a message on the wire. A failure ends the transaction.
-    bool (*on_send)(transaction&, osip_message_t&, const host_port& destination) = nullptr;
+    // Puts a message on the wire and gives the bytes that went; none is a failure, which ends the
+    // transaction.
+    std::string (*on_send)(transaction&, osip_message_t&, const host_port& destination) = nullptr;
+    // Sends those of a final response again, for a repeat of the request that its transaction has left
+    // behind: to where they went the first time.
+    void (*on_repeat)(sip_stack&, std::string_view bytes, const host_port& destination) = nullptr;
     // The end of a transaction that was not handed over. References to it still hold during the call.
     void (*on_kill)(transaction&) = nullptr;
     // By the library's event numbers: OSIP_IST_INVITE_RECEIVED and so on.
@@ -105,6 +114,7 @@ struct sip_stack : obj_head {
     std::map<std::pair<instant, uint64_t>, transaction*> schedule; // by wakes_at
     std::deque<event> events;
     klist<transaction> dead_transactions;
+    answered_requests answered;
 };
 
 // Opens a client transaction; the request goes out in the next osip_transaction_loop. Null on failure.

@@ -3,10 +3,6 @@
 namespace quorin {
 namespace {
 
-constexpr milliseconds slowest_repeat = 4s; // of a final response, and of a request that was heard
-constexpr milliseconds peer_patience = 32s; // timers D, H and J
-constexpr milliseconds network_delay = 5s;  // timers I and K
-
 void arm(transaction& trans, bool repeats, std::optional<milliseconds> life) {
     const instant now = platform::now();
     trans.repeat_interval = retransmit_t1;

@@ -5,6 +5,10 @@
 
 namespace quorin {
 
+constexpr milliseconds slowest_repeat = 4s; // of a final response, and of a request that was heard
+constexpr milliseconds peer_patience = 32s; // timers D, H and J
+constexpr milliseconds network_delay = 5s;  // timers I and K
+
 // Arms the timers of the state that the transaction has just entered.
 void transaction_enter_state(transaction& trans);
 

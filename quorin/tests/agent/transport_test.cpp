@@ -70,14 +70,15 @@ TEST_F(transport, rubbish_changes_nothing_and_the_next_register_is_on_time) {
     EXPECT_EQ(await("REGISTER").at, 150'000);
 }
 
-TEST_F(transport, a_request_that_is_never_answered_is_forgotten_after_32_seconds) {
+TEST_F(transport, a_request_that_is_never_answered_leaves_only_its_key_for_32_seconds) {
     start_registered();
     for (const char* method : {"REGISTER", "SUBSCRIBE", "UPDATE"})
         send({.method = method, .call_id = method});
-    pass(31s);
-    EXPECT_THAT(agent.phone.osip.by_call_id, SizeIs(3));
-    pass(1s);
     EXPECT_THAT(agent.phone.osip.by_call_id, IsEmpty());
+    pass(31s);
+    EXPECT_EQ(agent.phone.osip.answered.size(), 3U);
+    pass(1s);
+    EXPECT_TRUE(agent.phone.osip.answered.empty());
     EXPECT_TRUE(agent.phone.osip.dead_transactions.empty());
     EXPECT_THAT(sent(), IsEmpty());
 }
@@ -187,9 +188,9 @@ TEST_F(transport, the_spam_filter_drops_only_what_matches_across_lines) {
     start_registered({"--spam"});
     send({.method = "BYE", .more = {"user-agent: RTC/1.2"}});
     send({.method = "CANCEL", .more = {"User-Agent: RTC/1.2", "Server: SJLabs-SJPhone/1.0"}});
-    EXPECT_THAT(agent.phone.osip.servers, IsEmpty());
+    EXPECT_THAT(sent(), IsEmpty());
     send({.method = "CANCEL", .more = {"User-Agent: RTC/1.2"}});
-    EXPECT_THAT(agent.phone.osip.servers, SizeIs(1));
+    EXPECT_THAT(sent(), SizeIs(1));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 namespace quorin {
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
 
 sip_message make_message(const char* start_line, const char* method, int number) {
@@ -34,21 +35,34 @@ struct transactions : testing::Test {
     support::fake_clock clock;
     sip_stack stack{nullptr};
     std::vector<int64_t> sent_at;
+    std::vector<std::string> sent; // a text of its own for each message, and the same again for a repeat
     std::vector<int64_t> ended_at;
     obj_ref<transaction> newest_server;
+    int requests_reported = 0;
 
     transactions() {
         current = this;
-        stack.on_send = [](transaction&, osip_message_t&, const host_port&) {
+        stack.on_send = [](transaction&, osip_message_t& message, const host_port&) {
             current->sent_at.push_back(current->clock.elapsed().count());
-            return true;
+            return current->sent.emplace_back(
+                platform::format("%d #%zu", message.status_code, current->sent.size()));
+        };
+        stack.on_repeat = [](sip_stack&, std::string_view bytes, const host_port& destination) {
+            EXPECT_EQ(destination.host, "127.0.0.1");
+            current->sent_at.push_back(current->clock.elapsed().count());
+            current->sent.emplace_back(bytes);
         };
         stack.on_kill = [](transaction&) { current->ended_at.push_back(current->clock.elapsed().count()); };
         for (const int event : {OSIP_IST_INVITE_RECEIVED, OSIP_NIST_OPTIONS_RECEIVED})
-            stack.on_message[event] = [](transaction& trans, osip_message_t&) {
+            stack.on_message[event] = [](transaction& trans, osip_message_t& request) {
                 current->newest_server = &trans;
+                ++current->requests_reported;
+                if (current->answers_with != 0) // as the agent's handlers do, before they return
+                    transaction_respond(trans, response(current->answers_with, request.sip_method));
             };
     }
+
+    int answers_with = 0;
 
     void run_for(milliseconds time) {
         for (const instant end = platform::now() + time;;) {
@@ -104,23 +118,64 @@ TEST_F(transactions, a_ringing_invite_lasts_while_it_is_held_and_32_s_more) {
     EXPECT_THAT(ended_at, ElementsAre(132'000));
 }
 
-TEST_F(transactions, a_refusal_repeats_until_its_ack) {
+TEST_F(transactions, a_refusal_repeats_until_its_ack_and_then_stays_silent) {
     receive(request("INVITE"));
     transaction_respond(*newest_server, response(486, "INVITE"));
     transaction_respond(*newest_server, response(200, "INVITE"));
+    osip_transaction_loop(stack);
+    EXPECT_FALSE(newest_server) << "the transaction leaves only its answer behind";
     run_for(12s);
+    receive(request("INVITE"));
     receive(request("ACK"));
+    receive(request("ACK"));
+    receive(request("INVITE"));
     run_for(1min);
-    EXPECT_THAT(sent_at, ElementsAre(0, 500, 1500, 3500, 7500, 11'500));
-    EXPECT_THAT(ended_at, ElementsAre(17'000));
+    EXPECT_THAT(sent_at, ElementsAre(0, 500, 1500, 3500, 7500, 11'500, 12'000));
+    EXPECT_THAT(sent, Each("486 #0"));
+    EXPECT_EQ(requests_reported, 1);
+    EXPECT_THAT(ended_at, ElementsAre(0));
+
+    receive(request("INVITE")); // 5 s after the ACK, it is a request of its own
+    EXPECT_EQ(requests_reported, 2);
 }
 
-TEST_F(transactions, an_unanswered_request_goes_after_32_s) {
+TEST_F(transactions, a_refusal_without_its_ack_repeats_for_32_s) {
+    answers_with = 404;
+    receive(request("INVITE"));
+    run_for(1min);
+    EXPECT_THAT(sent_at,
+                ElementsAre(0, 500, 1500, 3500, 7500, 11'500, 15'500, 19'500, 23'500, 27'500, 31'500));
+}
+
+TEST_F(transactions, each_repeat_of_an_answered_request_gets_the_same_answer_until_timer_j) {
+    answers_with = 200;
+    receive(request("OPTIONS"));
+    EXPECT_FALSE(newest_server);
+    EXPECT_THAT(ended_at, ElementsAre(0));
+    run_for(500ms);
+    receive(request("OPTIONS"));
+    run_for(31s);
+    receive(request("OPTIONS"));
+    EXPECT_THAT(sent, ElementsAre("200 #0", "200 #0", "200 #0"));
+    EXPECT_EQ(requests_reported, 1);
+
+    run_for(1s);
+    answers_with = 0;
+    receive(request("OPTIONS"));
+    EXPECT_EQ(requests_reported, 2);
+}
+
+TEST_F(transactions, an_unanswered_request_is_left_unanswered_for_32_s) {
     receive(request("UPDATE"));
     receive(request("INVITE", 2));
+    EXPECT_THAT(ended_at, ElementsAre(0)) << "an unanswered UPDATE leaves only its key behind";
+    run_for(31s);
+    receive(request("UPDATE"));
     run_for(1min);
     EXPECT_THAT(sent_at, ElementsAre());
-    EXPECT_THAT(ended_at, ElementsAre(32'000, 32'000));
+    EXPECT_THAT(ended_at, ElementsAre(0, 32'000));
+    receive(request("UPDATE"));
+    EXPECT_THAT(ended_at, ElementsAre(0, 32'000, 91'000));
 }
 
 TEST_F(transactions, nothing_is_reported_after_a_hand_over) {
@@ -138,20 +193,36 @@ TEST_F(transactions, a_flood_pushes_out_the_oldest_but_never_a_held_one) {
     receive(request("INVITE", 0));
     transaction_hold ringing;
     ringing.reset(newest_server.get());
-    receive(request("OPTIONS", 1));
+    receive(request("INVITE", 1));
     const obj_ref<transaction> oldest = newest_server;
 
     for (int number = 2; number < 2000; ++number)
-        receive(request("OPTIONS", number));
+        receive(request("INVITE", number));
     EXPECT_TRUE(ringing);
     EXPECT_FALSE(oldest);
     EXPECT_EQ(ended_at.size(), 2000 - max_server_transactions);
 
     for (int number = 2000; number < 2010; ++number)
-        receive(request("OPTIONS", number), max_server_request_bytes / 4);
+        receive(request("INVITE", number), max_server_request_bytes / 4);
     EXPECT_TRUE(ringing);
     EXPECT_TRUE(newest_server);
     EXPECT_EQ(ended_at.size(), 2010 - 4); // all but the held one and the three that fit beside it
+}
+
+TEST_F(transactions, the_answers_of_a_flood_keep_within_their_limit_and_the_newest_are_kept) {
+    constexpr int flood = 20'000;
+    answers_with = 200;
+    for (int number = 0; number < flood; ++number) {
+        receive(request("OPTIONS", number));
+        phone_trans_remove(stack);
+    }
+    EXPECT_LE(stack.answered.bytes(), max_answered_bytes);
+    EXPECT_GT(stack.answered.size(), 1000U);
+
+    receive(request("OPTIONS", flood - 1));
+    EXPECT_EQ(sent.back(), platform::format("200 #%d", flood - 1));
+    receive(request("OPTIONS", 0));
+    EXPECT_EQ(requests_reported, flood + 1) << "the oldest answer has made room";
 }
 
 } // namespace
