@@ -64,6 +64,17 @@ TEST_P(linphone_call, we_hold_and_resume_and_it_sends_nothing_meanwhile) {
     EXPECT_TRUE(talk_with_bob());
 }
 
+TEST_P(linphone_call, it_holds_and_resumes_and_we_send_nothing_meanwhile) {
+    bob.command("pause");
+    ASSERT_TRUE(bob.prints("is now paused"));
+    ASSERT_TRUE(phone.says("music"));
+    EXPECT_TRUE(wire.stays_quiet({.to = linphone::rtp_port}));
+
+    bob.command("resume");
+    ASSERT_TRUE(phone.says("ss"));
+    EXPECT_TRUE(talk_with_bob());
+}
+
 TEST_P(linphone_call, digits_go_both_ways_as_telephone_events_and_either_hangs_up) {
     phone.send({"5"});
     EXPECT_TRUE(bob.prints("Receiving tone 5"));

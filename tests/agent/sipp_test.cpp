@@ -44,7 +44,9 @@ std::ostream& operator<<(std::ostream& out, const hold_form& form) { return out 
 struct peer_holds : sipp_call, testing::WithParamInterface<hold_form> {};
 
 INSTANTIATE_TEST_SUITE_P(, peer_holds,
-                         testing::Values(hold_form{"null_address", "0.0.0.0", "sendrecv", "m=audio"}),
+                         testing::Values(hold_form{"sendonly", "127.0.0.1", "sendonly", "a=recvonly"},
+                                         hold_form{"inactive", "127.0.0.1", "inactive", "a=inactive"},
+                                         hold_form{"null_address", "0.0.0.0", "sendrecv", "m=audio"}),
                          testing::PrintToStringParamName());
 
 TEST_P(peer_holds, the_telephone_shows_it_sends_no_voice_and_takes_the_call_back_on_resume) {
@@ -64,6 +66,14 @@ TEST_P(peer_holds, the_telephone_shows_it_sends_no_voice_and_takes_the_call_back
     EXPECT_TRUE(phone.says("display CALL END"));
     EXPECT_TRUE(peer.succeeds());
     EXPECT_TRUE(phone.has_no_call());
+}
+
+TEST_F(sipp_call, an_offer_of_audio_and_video_gets_an_answer_line_for_each) {
+    sipp peer(calling("two_streams.xml"));
+    ASSERT_TRUE(phone.answers("sipp"));
+    EXPECT_TRUE(voice_flows());
+    EXPECT_TRUE(phone.says("display CALL END"));
+    EXPECT_TRUE(peer.succeeds());
 }
 
 TEST_F(sipp_call, a_call_cancelled_while_it_rings_leaves_nothing) {
