@@ -16,6 +16,19 @@ enum call_kind {
     CALL_CONFERENCE = 4, // in the line's local conference
 };
 
+// What a re-INVITE of ours asks the peer for.
+enum reinvite_kind { REINVITE_HOLD, REINVITE_RETRIEVE, REINVITE_CONFERENCE, REINVITE_T38 };
+
+// A dialog has one INVITE transaction in progress at a time, in either direction (RFC 3261 §14.1). Ours wait
+// for their turn here.
+struct reinvite_turn {
+    std::optional<reinvite_kind> waiting; // asked for while the dialog was busy; the channel is switched
+    reinvite_kind latest = REINVITE_HOLD; // what the latest re-INVITE that went was for
+    bool awaits_ack = false;              // our 200 to the peer's INVITE has not been acknowledged
+    bool backs_off = false;               // the wait after a 491 runs
+    bool repeated = false;                // the latest re-INVITE repeats one that was refused with 491
+};
+
 // Belongs to one line for life, and is kept in one place at a time: as the line's current call, among its
 // other calls, or by one of its transfer sessions.
 struct call : obj_head {
@@ -35,7 +48,8 @@ struct call : obj_head {
     sip_dialog dialog;
     transaction_hold invite_trans;
     obj_ref<transaction> reinvite_trans; // of this side's last re-INVITE
-    int ack_cseq = 0;                    // of this side's first INVITE, once it is answered
+    reinvite_turn reinvites;
+    int ack_cseq = 0; // of this side's first INVITE, once it is answered
     sip_credentials authorization;
     sip_credentials proxy_authorization;
     int invite_retries = 0; // INVITEs repeated with credentials since the last 2xx

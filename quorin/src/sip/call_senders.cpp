@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "sip/call_details.h"
 #include "sip/ct_session.h"
+#include "sip/reinvite_turns.h"
 #include "sip/respond.h"
 #include "sip/retransmission.h"
 #include "sip/send.h"
@@ -22,22 +23,56 @@ void send_ack(call& c, sip_message ack) {
     rerecv_send_ack(phone_of(c), *ack);
 }
 
-// Gives the offer that tells the peer of it; null on failure.
-sdp_message switch_channel(call& c, reinvite_kind kind) {
+// Sets the channel as the re-INVITE asks the peer to.
+bool switch_channel(call& c, reinvite_kind kind) {
     static constexpr const char* names[] = {"hold", "retrieve", "conference", "T38"};
     LOG("\t\t%s!!\n", names[kind]);
 
     if (kind == REINVITE_HOLD || kind == REINVITE_T38) {
         if (phone_disable_media(c))
-            return kind == REINVITE_HOLD ? line_create_hold_sdp(c) : call_create_t38_sdp(c);
+            return true;
         LOG("\t\tdisable media error!\n");
-        return nullptr;
+        return false;
     }
     // A held call whose session went with the gateway comes back without voice, or it could never be ended.
     if (kind == REINVITE_RETRIEVE ? !c.mg_session || phone_enable_media(c) : phone_enable_media_conf(c))
-        return line_create_resume_sdp(c);
+        return true;
     LOG("\t\tenable media error!\n");
-    return nullptr;
+    return false;
+}
+
+// Made when the re-INVITE goes, so that it has the latest version of our SDP.
+sdp_message reinvite_offer(call& c, reinvite_kind kind) {
+    switch (kind) {
+    case REINVITE_HOLD: return line_create_hold_sdp(c);
+    case REINVITE_T38: return call_create_t38_sdp(c);
+    default: return line_create_resume_sdp(c);
+    }
+}
+
+// The peer could not be told: the channel goes back to what the line's state asks for.
+bool switch_back(call& c) {
+    c.t38_pending = false;
+    phone_disable_media(c);
+    phone_restore_media(c);
+    return false;
+}
+
+bool offer_in(call& c, reinvite_kind kind, sip_message invite) {
+    sdp_message offer = reinvite_offer(c, kind);
+    if (!offer || !set_sdp_body(*invite, offer) || !send_reinvite(c, std::move(invite)))
+        return switch_back(c);
+    c.reinvites.latest = kind;
+    if (kind == REINVITE_T38)
+        c.local_sdp = std::move(offer);
+    return true;
+}
+
+sip_message reinvite_message(call& c) {
+    sip_message invite = build_reinvite_msg(c);
+    if (!invite)
+        LOG("\t\tbuild reinvite message error!\n");
+    return invite;
 }
 
 bool send_info(line& ln, std::string_view type, std::string_view body) {
@@ -86,6 +121,7 @@ void phone_connect(call& c, channel_start start) {
         set_sdp_body(*response, c.local_sdp);
     respond(invite, std::move(response));
     rerecv_keep_invite(phone_of(c), invite.request());
+    reinvite_wait_for_ack(c);
 }
 
 void phone_unanswer(call& c, int status) {
@@ -117,23 +153,19 @@ void phone_ack(call& c) {
 void phone_ack_reinvite(call& c, int cseq) { send_ack(c, build_ack_msg(leg_of(c), cseq)); }
 
 bool phone_reinvite(call& c, reinvite_kind kind) {
-    sip_message invite = build_reinvite_msg(c);
-    if (!invite) {
-        LOG("\t\tbuild reinvite message error!\n");
-        return false;
+    if (reinvite_must_wait(c)) {
+        if (!switch_channel(c, kind))
+            return false;
+        reinvite_hold_back(c, kind);
+        return true;
     }
-    sdp_message offer = switch_channel(c, kind);
-    if (!offer)
-        return false;
-    if (!set_sdp_body(*invite, offer) || !send_reinvite(c, std::move(invite))) {
-        c.t38_pending = false;
-        phone_disable_media(c);
-        phone_restore_media(c);
-        return false;
-    }
-    if (kind == REINVITE_T38)
-        c.local_sdp = std::move(offer);
-    return true;
+    sip_message invite = reinvite_message(c);
+    return invite && switch_channel(c, kind) && offer_in(c, kind, std::move(invite));
+}
+
+bool phone_reoffer(call& c, reinvite_kind kind) {
+    sip_message invite = reinvite_message(c);
+    return invite ? offer_in(c, kind, std::move(invite)) : switch_back(c);
 }
 
 bool send_reinvite(call& c, sip_message invite) {

@@ -27,10 +27,11 @@ void phone_ack_reinvite(call& c, int cseq);
 
 // Changing.
 
-enum reinvite_kind { REINVITE_HOLD, REINVITE_RETRIEVE, REINVITE_CONFERENCE, REINVITE_T38 };
-
-// Switches the channel and tells the peer.
+// Switches the channel and tells the peer, at once or when the dialog is free.
 bool phone_reinvite(call& c, reinvite_kind kind);
+
+// Tells the peer what the channel has been switched to already.
+bool phone_reoffer(call& c, reinvite_kind kind);
 
 // Sends a finished re-INVITE; it is the call's latest one from now on.
 bool send_reinvite(call& c, sip_message invite);

@@ -11,6 +11,7 @@
 #include "sip/register_responses.h"
 #include "sip/registration.h"
 #include "sip/reinvite.h"
+#include "sip/reinvite_turns.h"
 #include "sip/retransmission.h"
 #include "stack/dialog.h"
 
@@ -90,13 +91,22 @@ void reinvite_answered(transaction& trans, const osip_message_t& response) {
     c->invite_retries = 0;
     if (c->reinvite_trans == &trans)
         reinvite_accepted(*c, response);
+    reinvite_turn_over(*c);
+}
+
+// The call may be gone afterwards.
+void reinvite_refused(call& c, const osip_message_t& reinvite, int status) {
+    const obj_ref<call> alive = &c;
+    reinvite_failed(c, reinvite, status);
+    if (alive)
+        reinvite_turn_over(c);
 }
 
 void invite_refused(transaction& trans, int status) {
     if (call* c = call_of_invite(trans))
         phone_call_failed(*c, status);
     else if (call* changed = call_of_reinvite(trans))
-        reinvite_failed(*changed, trans.request(), status);
+        reinvite_refused(*changed, trans.request(), status);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "sip/call_details.h"
 #include "sip/call_end.h"
 #include "sip/call_senders.h"
+#include "sip/reinvite_turns.h"
 #include "sip/respond.h"
 #include "sip/retransmission.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int no_refusal = 0;
 constexpr int not_acceptable_here = 488;
+constexpr int request_pending = 491;
 
 // Where an SDP wants its voice, and in which direction.
 struct voice_stream {
@@ -93,6 +95,7 @@ void accept_reinvite(call& c, transaction& trans) {
         set_sdp_body(*response, c.local_sdp);
     respond(trans, std::move(response));
     rerecv_keep_invite(phone_of(c), trans.request());
+    reinvite_wait_for_ack(c);
 }
 
 // A held call becomes current only for an event that moves the line into a state with a call.
@@ -154,6 +157,22 @@ bool has_changed(const call& c, const sdp_message_t& answer) {
            (now.address != before.address || now.port != before.port || now.direction != before.direction);
 }
 
+void start_acknowledged_media(call& c, const osip_message_t& ack) {
+    const channel_start start = is_talking(c) ? start_enabled : keep_disabled;
+    if (c.i_sdp_flag) {
+        if (!phone_of(c).stun_server.empty() && !(call_is_current(c) && line_of(c).state == LS_HELD))
+            phone_start_answered_media(c, start);
+        return;
+    }
+    sdp_body answer = get_sdp(ack);
+    if (answer.sdp) {
+        c.remote_sdp = std::move(answer.sdp);
+        phone_init_media(c, use_remote_sdp, start);
+    } else if (body_of(ack)) {
+        LOG("\t\t%s", answer.malformed ? "sdp errror!\n" : "no sdp in message for ack!");
+    }
+}
+
 } // namespace
 
 void reinvite_process(call& c, transaction& trans) {
@@ -176,19 +195,8 @@ void transport_process_ack(phone& ph, const osip_message_t& ack) {
     call* c = phone_search_call_by_dialog_uas(ph, ack);
     if (!c || !c->answered)
         return LOG("\t\tcan't find call!\n");
-    const channel_start start = is_talking(*c) ? start_enabled : keep_disabled;
-    if (c->i_sdp_flag) {
-        if (!ph.stun_server.empty() && !(call_is_current(*c) && line_of(*c).state == LS_HELD))
-            phone_start_answered_media(*c, start);
-        return;
-    }
-    sdp_body answer = get_sdp(ack);
-    if (answer.sdp) {
-        c->remote_sdp = std::move(answer.sdp);
-        phone_init_media(*c, use_remote_sdp, start);
-    } else if (body_of(ack)) {
-        LOG("\t\t%s", answer.malformed ? "sdp errror!\n" : "no sdp in message for ack!");
-    }
+    start_acknowledged_media(*c, ack);
+    reinvite_ack_received(*c);
 }
 
 void reinvite_accepted(call& c, const osip_message_t& response) {
@@ -202,6 +210,8 @@ void reinvite_accepted(call& c, const osip_message_t& response) {
 }
 
 void reinvite_failed(call& c, const osip_message_t& reinvite, int status) {
+    if (status == request_pending && reinvite_repeat_later(c))
+        return;
     line& ln = line_of(c);
     if (c.t38_pending)
         return_to_voice(c);

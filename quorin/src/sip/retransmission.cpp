@@ -8,7 +8,6 @@
 namespace quorin {
 namespace {
 
-constexpr seconds kept_for{10};
 constexpr milliseconds answer_interval{500};
 constexpr seconds ringing_interval{60};
 constexpr seconds ringing_margin{10}; // no 180 this close to giving the call up

@@ -9,6 +9,9 @@ namespace quorin {
 // Of either list. Strangers can make entries, so beyond this many the oldest one goes.
 constexpr size_t max_kept_messages = 64;
 
+// How long a 2xx is repeated, and an answered INVITE or an ACK kept.
+constexpr seconds kept_for{10};
+
 // For every response to an INVITE that has been sent as `bytes`: a 2xx or a 180 is repeated from now on, and
 // a final response ends the repeats of the 180.
 void resend_follow_response(phone& ph, const osip_message_t& response, std::string_view bytes,

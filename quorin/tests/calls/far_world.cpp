@@ -161,7 +161,7 @@ void far_world::pay(random_party& party) {
     if (debt.status() != 0)
         return party.ack(debt, chance.one_in(2) ? party.sdp() : "");
 
-    const int status = chance.one_in(4) ? chance.pick({100, 302, 407, 407, 481, 488, 488, 500}) : 200;
+    const int status = chance.one_in(4) ? chance.pick({100, 302, 407, 407, 481, 488, 488, 491, 500}) : 200;
     if (debt.method() != "INVITE" || status != 200)
         return party.respond_to(debt, status, "", status == 407 ? challenge : header_lines{});
     if (party.phase == far_phase::up && rig.now() - debt.at < agent_patience)

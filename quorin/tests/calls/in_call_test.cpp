@@ -1,4 +1,5 @@
 #include "fixture/call_rig.h"
+#include "sip/reinvite_turns.h"
 
 namespace quorin {
 namespace {
@@ -289,7 +290,7 @@ TEST_P(dispatch, decides_on_the_waiting_call) {
 }
 
 INSTANTIATE_TEST_SUITE_P(answers, dispatch,
-                         Values(dispatch_case{"DISPATCH 1", {}, {"200", "INVITE"}, {on, off}},
+                         Values(dispatch_case{"DISPATCH 1", {}, {"200"}, {on, off}},
                                 dispatch_case{"DISPATCH 2", {}, {"486"}, {on}},
                                 dispatch_case{"DISPATCH 3", {}, {}, {on, off}},
                                 dispatch_case{"DISPATCH 4", {"BYE"}, {"200"}, {on}},
@@ -310,13 +311,125 @@ TEST_F(in_call, a_challenged_reinvite_is_repeated_in_its_dialog_however_often_th
     }
 }
 
-TEST_F(in_call, each_of_two_overlapping_reinvites_gets_its_own_ack) {
+// The hold re-INVITE of "keep and hold" goes once the peer has the 200, or has had every repeat of it.
+struct kept_call_is_held : in_call, WithParamInterface<bool> {};
+
+TEST_P(kept_call_is_held, once_its_answer_has_arrived) {
+    const bool acknowledges = GetParam();
+    connect({"--dispatch"});
+    far_party carl = ringing("carl");
+    user("DISPATCH 1");
+    const sip_text ok = expect("SIP/2.0 200");
+    pass(400ms);
+    EXPECT_THAT(sent(), IsEmpty());
+
+    if (acknowledges)
+        carl.ack(ok);
+    pass(acknowledges ? 0s : 10s);
+    const std::vector<sip_text> out = sent();
+    const auto hold = std::ranges::find(out, "INVITE", &sip_text::method);
+    ASSERT_NE(hold, out.end());
+    EXPECT_TRUE(
+        std::all_of(out.begin(), hold, [](const sip_text& before) { return before.status() == 200; }));
+    EXPECT_EQ(hold->at - ok.at, acknowledges ? 400 : 10'000);
+    EXPECT_TRUE(carl.owns(*hold));
+    EXPECT_THAT(hold->body(), HasSubstr("a=sendonly"));
+    EXPECT_EQ(gateway().modes(), (channels{on, off}));
+}
+
+INSTANTIATE_TEST_SUITE_P(by_its_ack_or_after_its_repeats, kept_call_is_held, Bool());
+
+TEST_F(in_call, a_reinvite_waits_until_the_one_before_it_has_its_final_response) {
     far_party bob = connect();
     user(":hold");
     user(":hold");
-    expect_request(bob, "INVITE");
-    expect_request(bob, "INVITE");
+    const sip_text hold = expect("INVITE");
+    pass(1s);
+    EXPECT_THAT(sent(), Each(Property(&sip_text::cseq, hold.cseq()))); // its repeats alone
     EXPECT_EQ(gateway().modes(), channels{on});
+
+    bob.respond_to(hold, 200, bob.sdp("recvonly"));
+    expect("ACK");
+    const sip_text resume = expect_request(bob, "INVITE");
+    EXPECT_EQ(resume.cseq(), hold.cseq() + 1);
+    EXPECT_THAT(resume.body(), Not(HasSubstr("sendonly")));
+    EXPECT_EQ(gateway().modes(), channels{on});
+
+    bob.reinvite(bob.sdp());
+    expect("SIP/2.0 100");
+    const sip_text ok = expect("SIP/2.0 200");
+    user(":hold"); // before the ACK of that 200
+    EXPECT_THAT(sent(), IsEmpty());
+    bob.ack(ok);
+    expect_request(bob, "INVITE");
+    EXPECT_EQ(state(), LS_HOLDING);
+}
+
+TEST(reinvite_repeat_wait, lies_in_the_window_of_the_side_that_waits) {
+    const std::tuple<bool, uint32_t, int64_t> cases[] = {
+        {true, 0, 2100}, {true, 1, 2110}, {true, 190, 4000},  {true, 191, 2100},
+        {false, 0, 0},   {false, 7, 70},  {false, 200, 2000}, {false, 201, 0},
+    };
+    for (const auto& [owns_call_id, random, wait] : cases)
+        EXPECT_EQ(reinvite_repeat_wait(owns_call_id, random).count(), wait) << owns_call_id << " " << random;
+}
+
+struct refused_with_491 : in_call, WithParamInterface<bool> {
+    // This side made the Call-ID when it placed the call.
+    far_party call_up(bool placed) {
+        if (!placed)
+            return connect();
+        accepts_registers = true;
+        start_registered();
+        return called("bob");
+    }
+};
+
+TEST_P(refused_with_491, a_reinvite_goes_once_more_within_the_window_and_then_holds_or_resumes) {
+    const bool placed = GetParam();
+    far_party bob = call_up(placed);
+    const int64_t earliest = placed ? 2100 : 0;
+    const int64_t latest = placed ? 4000 : 2000;
+    const auto holds = [](const sip_text& offer) {
+        return offer.body().find("a=sendonly") != std::string::npos;
+    };
+    for (const line_state wanted : {LS_HOLDING, LS_CONNECTED, LS_HOLDING, LS_CONNECTED}) {
+        user(":hold");
+        const sip_text first = expect("INVITE");
+        const int64_t refused_at = now();
+        bob.respond_to(first, 491);
+        expect("ACK");
+        if (earliest > 0) {
+            pass(milliseconds(earliest - 10));
+            EXPECT_THAT(sent(), IsEmpty());
+        }
+        const sip_text again = await("INVITE", 5s);
+        EXPECT_THAT(again.at - refused_at, AllOf(Ge(earliest), Le(latest)));
+        EXPECT_EQ(again.cseq(), first.cseq() + 1);
+        EXPECT_EQ(holds(first), wanted == LS_HOLDING);
+        EXPECT_EQ(holds(again), wanted == LS_HOLDING);
+        bob.respond_to(again, 200, bob.sdp(wanted == LS_HOLDING ? "recvonly" : ""));
+        expect("ACK");
+        EXPECT_EQ(state(), wanted);
+        EXPECT_EQ(gateway().modes(), channels{wanted == LS_HOLDING ? off : on});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(by_the_side_that_made_the_call_id_or_not, refused_with_491, Bool());
+
+TEST_F(in_call, a_reinvite_refused_with_491_twice_fails_as_any_refused_one) {
+    far_party bob = connect();
+    press(":hold", bob);
+    user(":hold");
+    for (int refusal = 0; refusal < 2; ++refusal) {
+        bob.respond_to(await("INVITE", 3s), 491);
+        expect("ACK");
+    }
+    expect_request(bob, "BYE");
+    EXPECT_THAT(ui(), Contains("display CALL END"));
+    pass(10s);
+    EXPECT_THAT(sent(), IsEmpty());
+    EXPECT_TRUE(nothing_is_left());
 }
 
 struct failed_resume : in_call, WithParamInterface<std::tuple<const char*, int>> {};
