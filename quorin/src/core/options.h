@@ -1,4 +1,5 @@
-// The process-wide settings. Start-up fills them from the command line and the configuration keys.
+// The process-wide settings. Start-up fills them from the command line and the configuration keys. Each one
+// is also named in quorin/tests/fresh, which puts it back as it was before every test.
 #pragma once
 
 #include <chrono>

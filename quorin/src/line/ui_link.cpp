@@ -99,7 +99,7 @@ void ui_trans_error(ksock& link) {
 
 // The agent goes on after the console's end of file, and still prints its texts.
 void console_recv(ksock& console) {
-    static std::string typed;
+    std::string& typed = line_of(console).console_typed;
     const ssize_t size = TEMP_FAILURE_RETRY(read(console.fd.get(), gs_buffer.data(), max_command));
     if (size > 0)
         typed.append(gs_buffer.data(), static_cast<size_t>(size));

@@ -41,6 +41,10 @@ struct phone : obj_head {
 
     int line_count = 0;
     klist<group> groups;
+
+    // Counters of the whole telephone.
+    int refusals = 0;              // 403s to the REGISTERs of users who log in, of all accounts together
+    int telephone_event_digit = 0; // the next one that an INFO without a digit reports
 };
 
 inline phone& phone_of(obj_head& record) { return obj_parent<phone>(record); }

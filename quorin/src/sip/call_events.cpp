@@ -51,7 +51,7 @@ void parse_sip_body(std::string_view body, line& ln) {
 
 // Such an INFO names no digit; the reports count from 0 to 9 over and over.
 void report_telephone_event(line& ln) {
-    static int next_digit = 0;
+    int& next_digit = phone_of(ln).telephone_event_digit;
     LOG("\t\tshould generate DTMF!\n");
     line_ui_cmd(ln, platform::format("DTMF %d", next_digit));
     next_digit = (next_digit + 1) % 10;

@@ -18,8 +18,6 @@ constexpr int quick_challenges = 5; // after these, the password is probably wro
 constexpr seconds login_pause{120};
 constexpr int tolerated_refusals = 2;
 
-int refusals = 0; // 403s, of all accounts together
-
 bool uses_backups() { return (gi_backup_svr || gi_pmode == 2) && !gi_mul_svr; }
 bool user_logs_in() { return gi_pmode == 2 || gi_login_logout; }
 
@@ -41,9 +39,6 @@ void ask_for_usual(alias& account) {
 // Success.
 
 void set_tz() {
-    static bool done = false;
-    if (std::exchange(done, true))
-        return;
     setenv("TZ", "GMT+0", 1);
     tzset();
 }
@@ -134,6 +129,7 @@ void answer_challenge(contact& binding, const osip_message_t& response) {
 }
 
 void count_refusal(contact& binding) {
+    int& refusals = phone_of(binding).refusals;
     if (++refusals <= tolerated_refusals)
         return;
     refusals = 0;

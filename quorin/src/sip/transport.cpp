@@ -25,6 +25,7 @@ constexpr std::string_view gs_spam_pattern =
     "[Bb][Yy][Ee].*[Uu][Ss][Ee][Rr]-[Aa][Gg][Ee][Nn][Tt].*RTC/1.2";
 
 regex_t gt_regex;
+bool gt_regex_compiled = false;
 
 bool transport_spam_filter(std::string_view text) {
     if (!gi_spam_filter) {
@@ -121,7 +122,12 @@ void transport_handle(phone& ph, std::string_view datagram) {
 void transport_start_spam_filter() {
     // Anchored, it takes one pass over a datagram instead of one from each place where a match might begin.
     const std::string pattern = "^.*(" + std::string(gs_spam_pattern) + ")";
-    if (gi_spam_filter && regcomp(&gt_regex, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+    if (std::exchange(gt_regex_compiled, false))
+        regfree(&gt_regex); // of an agent that started before in the same process
+    if (!gi_spam_filter)
+        return;
+    gt_regex_compiled = regcomp(&gt_regex, pattern.c_str(), REG_EXTENDED | REG_NOSUB) == 0;
+    if (!gt_regex_compiled) {
         LOG("\t\tcompile spam pattern error");
         gi_spam_filter = false;
     }
