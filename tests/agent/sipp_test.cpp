@@ -68,6 +68,23 @@ TEST_P(peer_holds, the_telephone_shows_it_sends_no_voice_and_takes_the_call_back
     EXPECT_TRUE(phone.has_no_call());
 }
 
+TEST_F(sipp_call, a_hold_refused_with_491_is_tried_again_and_holds) {
+    sipp peer(calling("refuses_hold.xml"));
+    ASSERT_TRUE(phone.answers("sipp"));
+    ASSERT_TRUE(voice_flows());
+
+    phone.send({":hold"});
+    ASSERT_TRUE(phone.says("display HOLDING"));
+    ASSERT_TRUE(support::eventually([&] { return wire.count({.to = sipp::port, .beginning = "ACK "}) == 2; }))
+        << wire.count({.to = sipp::port, .beginning = "INVITE "}) << " re-INVITEs";
+    EXPECT_TRUE(no_voice_goes_out());
+
+    phone.send({":hold"});
+    EXPECT_TRUE(voice_flows());
+    EXPECT_TRUE(phone.says("display CALL END"));
+    EXPECT_TRUE(peer.succeeds());
+}
+
 TEST_F(sipp_call, an_offer_of_audio_and_video_gets_an_answer_line_for_each) {
     sipp peer(calling("two_streams.xml"));
     ASSERT_TRUE(phone.answers("sipp"));
