@@ -8,7 +8,7 @@ ARM_LIBRARIES=(libosip2-dev libosip2-15 libc-ares-dev libc-ares2 libmxml-dev lib
 TEST_PACKAGES=(git python3 clang-format clang-tidy-14 libgtest-dev libgmock-dev iproute2 qemu-user
                kamailio baresip-core coturn dante-server dnsmasq-base sip-tester linphone-cli)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 libgtest-dev libgmock-dev)
-BENCH_PACKAGES=(libgtest-dev libgmock-dev baresip-core)
+BENCH_PACKAGES=(libgtest-dev libgmock-dev baresip-core strace valgrind)
 
 # Servers that their packages would start and enable. We only ever run them as children of a script.
 declare -A SERVICE_OF=([kamailio]=kamailio [coturn]=coturn [dante-server]=danted)

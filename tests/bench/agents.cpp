@@ -13,20 +13,26 @@ using platform::format;
 constexpr const char* ui_socket = "/tmp/.oskel0";
 constexpr const char* agent_socket = "/tmp/.oskel_cli0";
 constexpr const char* heap_file = "/heap";
+constexpr const char* bench_gateway_socket = "/tmp/bench_mg0";
 
 } // namespace
 
 agent::~agent() { board.registered_at.erase(number); }
 
-void agent::start(const std::vector<std::string>& command, std::vector<std::string> environment) {
+void agent::start(const std::vector<std::string>& tool, const std::vector<std::string>& command,
+                  std::vector<std::string> environment) {
     const support::child::options how{.environment = std::move(environment), .keeps_output = false};
+    std::vector<std::string> whole = tool;
+    whole.insert(whole.end(), command.begin(), command.end());
     const instant started = platform::now();
-    process_.emplace(command, how);
+    process_.emplace(whole, how);
     board.await("the REGISTER of " + command[0], [this] { return board.registered_at.contains(number); });
     time_to_register = board.registered_at[number] - started;
 }
 
-baresip_agent::baresip_agent(switchboard& at, const std::string& own_number) : agent(at, own_number) {
+baresip_agent::baresip_agent(switchboard& at, const std::string& own_number,
+                             const std::vector<std::string>& tool)
+    : agent(at, own_number) {
     folder_.write("/config", format("sip_listen 127.0.0.1:%d\n"
                                     "net_interface 127.0.0.1\n"
                                     "module_path /usr/lib/baresip/modules\n"
@@ -36,11 +42,11 @@ baresip_agent::baresip_agent(switchboard& at, const std::string& own_number) : a
                                     switchboard::port_of(number)));
     folder_.write("/accounts", format("<sip:%s@%s>;auth_pass=secret;regint=3600;answermode=auto\n",
                                       number.c_str(), switchboard::address));
-    start({"/usr/bin/baresip", "-4", "-f", folder_.path()}, {});
+    start(tool, {"/usr/bin/baresip", "-4", "-f", folder_.path()}, {});
 }
 
 // --portfwd has it name the switchboard as its own address, so that no datagram takes a short cut.
-quorin_agent::quorin_agent(switchboard& at, const std::string& own_number, heap watch)
+quorin_agent::quorin_agent(switchboard& at, const std::string& own_number, const quorin_options& how)
     : agent(at, own_number), simulator_({.programs = false,
                                          .files = {{"/etc/resolv.conf", "nameserver 127.0.0.1\n"},
                                                    {"/etc/hosts", ""},
@@ -49,15 +55,24 @@ quorin_agent::quorin_agent(switchboard& at, const std::string& own_number, heap 
     const support::scratch_folder& root = simulator_.root();
     board.readers[ui_.get()] = [this] { read_text(); };
     std::vector<std::string> environment = simulator_.environment();
-    if (watch == heap::counted)
+    if (how.watch == heap::counted)
         environment.insert(environment.end(),
                            {"LD_PRELOAD=" HEAP_COUNTER, heap_count_variable + ('=' + root.path(heap_file))});
-    start({support::program_path("quorin"), "-s", switchboard::address, "-u", number, "-l", number, "-p",
+    std::string gateway_path = root.path("/tmp/mg0");
+    if (how.media == gateway::bench) {
+        gateway_path = root.path(bench_gateway_socket);
+        bench_gateway_.emplace(
+            std::vector<std::string>{support::program_path("bench_gateway"), gateway_path});
+    }
+    start(how.tool,
+          {support::program_path("quorin"), "-s", switchboard::address, "-u", number, "-l", number, "-p",
            "secret", "-e", "3600", "--lport", std::to_string(switchboard::port_of(number)), "--portfwd",
-           switchboard::address, "--mg", root.path("/tmp/mg0"), "--ui", root.path(ui_socket)},
+           switchboard::address, "--mg", gateway_path, "--ui", root.path(ui_socket)},
           environment);
     says("SVRD");
-    if (!simulator_.reports("gateway", "connected"))
+    const bool has_gateway = bench_gateway_ ? bench_gateway_->prints("connected", 40s)
+                                            : simulator_.reports("gateway", "connected");
+    if (!has_gateway)
         throw std::runtime_error("quorin does not reach its gateway");
 }
 

@@ -25,7 +25,10 @@ public:
 
 protected:
     agent(switchboard& at, std::string own_number) : board(at), number(std::move(own_number)) {}
-    void start(const std::vector<std::string>& command, std::vector<std::string> environment);
+
+    // Under the command of `tool` ("valgrind", ...), when it is not empty.
+    void start(const std::vector<std::string>& tool, const std::vector<std::string>& command,
+               std::vector<std::string> environment);
 
 private:
     std::optional<support::child> process_;
@@ -34,7 +37,7 @@ private:
 // With G.711 only, and answering by itself.
 class baresip_agent final : public agent {
 public:
-    baresip_agent(switchboard& at, const std::string& own_number);
+    baresip_agent(switchboard& at, const std::string& own_number, const std::vector<std::string>& tool = {});
 
     void take_ringing_call() override {}
     void clear_ended_call() override {}
@@ -45,10 +48,19 @@ private:
 
 enum class heap { left_alone, counted };
 
-// With the simulator's gateway. The driver stands in for oskel.
+// The simulator's, or bench_gateway, which answers at once and so leaves the agent's own time.
+enum class gateway { phonesim, bench };
+
+struct quorin_options {
+    heap watch = heap::left_alone;
+    gateway media = gateway::phonesim;
+    std::vector<std::string> tool = {};
+};
+
+// The driver stands in for oskel.
 class quorin_agent final : public agent {
 public:
-    quorin_agent(switchboard& at, const std::string& own_number, heap watch = heap::left_alone);
+    quorin_agent(switchboard& at, const std::string& own_number, const quorin_options& how = {});
     ~quorin_agent() override;
 
     void take_ringing_call() override;
@@ -62,12 +74,14 @@ public:
     void says(std::string_view beginning) { says({beginning}); }
 
     heap_count live_heap() const;
+    // With phonesim's gateway.
     std::string gateway_channels() { return simulator_.state("channels"); }
 
 private:
     void read_text();
 
     desk::phone simulator_;
+    std::optional<support::child> bench_gateway_;
     platform::unique_fd ui_;
     std::deque<std::string> texts_;
 };

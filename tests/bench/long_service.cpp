@@ -58,7 +58,7 @@ struct long_service : testing::Test {
 
     support::private_network network;
     switchboard board;
-    quorin_agent a{board, "101", heap::counted};
+    quorin_agent a{board, "101", {.watch = heap::counted}};
 };
 
 struct long_service_of_three : long_service {
@@ -75,8 +75,8 @@ struct long_service_of_three : long_service {
         }
     }
 
-    quorin_agent b{board, "102", heap::counted};
-    quorin_agent c{board, "103", heap::counted};
+    quorin_agent b{board, "102", {.watch = heap::counted}};
+    quorin_agent c{board, "103", {.watch = heap::counted}};
     quorin_agent* all[3] = {&a, &b, &c};
     int calls = 0;
     size_t round = 0;

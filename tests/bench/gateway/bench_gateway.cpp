@@ -1,0 +1,188 @@
+// bench_gateway PATH: the least media gateway that the agent can work with, which answers every request as
+// soon as it has read it. It carries no voice: the channels that it opens are records, with an RTP port that
+// nothing listens on. It prints "connected" once a client has asked for its description.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A success is answered with the request's code plus one.
+enum : uint8_t {
+    get_info = 1,
+    open_channel = 3,
+    set_channel_info = 5,
+    set_channel_enable = 7,
+    close_channel = 9,
+    send_event = 13,
+    set_session_attr = 15,
+};
+
+constexpr size_t name_size = 32;
+constexpr size_t channel_size = 33;
+constexpr size_t endpoint_size = 6;
+constexpr size_t local_rtp_offset = 9;
+constexpr size_t remote_rtp_offset = 21;
+constexpr uint16_t first_rtp_port = 40000;
+constexpr uint16_t last_rtp_port = 60000;
+
+void put(std::string& out, uint32_t value, size_t size) {
+    for (; size > 0; --size, value >>= 8)
+        out += static_cast<char>(value);
+}
+
+std::string name(const char* text) {
+    std::string field(text);
+    field.resize(name_size);
+    return field;
+}
+
+std::string g711(const char* law, uint8_t payload_type) {
+    std::string format = name(law);
+    put(format, payload_type, 1);
+    put(format, 64000, 4);
+    put(format, 0, 1);
+    put(format, 8000, 4);
+    for (const uint32_t field : {8, 8, 20, 1}) // bytes and samples a frame, frames a packet, ms a frame
+        put(format, field, 2);
+    put(format, 0, 1);
+    return format;
+}
+
+std::string description() {
+    std::string info = name("bench") + '\0';
+    put(info, 1 << 8, 2); // the tag, whose high byte is the device count: one
+    info += static_cast<char>(1) + name("handset") + static_cast<char>(2) + g711("ulaw", 0) + g711("alaw", 8);
+    return info;
+}
+
+struct client {
+    int fd;
+    uint16_t rtp_port;
+    std::string input = {};
+    std::string channel = {}; // as last configured; a session has one
+};
+
+// Local endpoints of our choosing; the rest as the client gave it, a missing format or remote kept.
+void configure(client& session, std::string_view given) {
+    const uint16_t port = session.rtp_port;
+    std::string updated(given.substr(0, channel_size));
+    if (!session.channel.empty()) {
+        if (std::all_of(updated.begin() + remote_rtp_offset, updated.end(), [](char c) { return c == 0; }))
+            updated.replace(remote_rtp_offset, 2 * endpoint_size, session.channel, remote_rtp_offset,
+                            2 * endpoint_size);
+        if (given.size() == channel_size && session.channel.size() > channel_size)
+            updated += session.channel.substr(channel_size);
+    }
+    if (given.size() > channel_size)
+        updated += given.substr(channel_size);
+    std::string local;
+    for (const uint16_t each : {port, static_cast<uint16_t>(port + 1)}) {
+        local += std::string("\x7f\0\0\x01", 4);
+        local += static_cast<char>(each >> 8);
+        local += static_cast<char>(each);
+    }
+    session.channel = updated.replace(local_rtp_offset, local.size(), local);
+}
+
+std::string answer(client& session, std::string_view request) {
+    const auto code = static_cast<uint8_t>(request[0]);
+    const std::string_view body = request.substr(1);
+    std::string reply(1, static_cast<char>(code + 1));
+    switch (code) {
+    case get_info:
+        puts("connected");
+        fflush(stdout);
+        return reply + description();
+    case open_channel:
+        if (body.size() < channel_size)
+            break;
+        configure(session, body);
+        return reply + session.channel;
+    case set_channel_info:
+        if (body.size() < 4 + channel_size || session.channel.empty())
+            break;
+        configure(session, body.substr(4));
+        return reply + std::string(body.substr(0, 4)) + session.channel;
+    case close_channel: session.channel.clear(); return reply;
+    case set_channel_enable:
+    case send_event:
+    case set_session_attr: return reply;
+    default: break;
+    }
+    using namespace std::string_literals;
+    return "\0refused\0"s; // the failure code and its reason
+}
+
+// False once the client has gone.
+bool serve(client& session) {
+    char block[4096];
+    const ssize_t count = read(session.fd, block, sizeof block);
+    if (count <= 0)
+        return false;
+    session.input.append(block, static_cast<size_t>(count));
+    std::string replies;
+    for (;;) {
+        const auto& in = session.input;
+        const size_t length =
+            in.size() < 2 ? 0 : static_cast<uint8_t>(in[0]) | static_cast<uint8_t>(in[1]) << 8;
+        if (length == 0 || in.size() < 2 + length)
+            break;
+        const std::string reply = answer(session, std::string_view(in).substr(2, length));
+        put(replies, static_cast<uint32_t>(reply.size()), 2);
+        replies += reply;
+        session.input.erase(0, 2 + length);
+    }
+    return replies.empty() || send(session.fd, replies.data(), replies.size(), MSG_NOSIGNAL) >= 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    if (argc != 2 || strlen(argv[1]) >= sizeof address.sun_path) {
+        fputs("usage: bench_gateway PATH\n", stderr);
+        return 2;
+    }
+    strcpy(address.sun_path, argv[1]);
+    unlink(argv[1]);
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, SOMAXCONN) != 0) {
+        perror(argv[1]);
+        return 1;
+    }
+    std::list<client> clients;
+    uint16_t next_port = first_rtp_port;
+    for (std::vector<pollfd> entries;; entries.clear()) {
+        entries.push_back({listener, POLLIN, 0});
+        for (const client& each : clients)
+            entries.push_back({each.fd, POLLIN, 0});
+        if (poll(entries.data(), entries.size(), -1) < 0)
+            continue;
+        auto entry = entries.begin() + 1;
+        for (auto each = clients.begin(); each != clients.end(); ++entry) {
+            if (!(entry->revents & (POLLIN | POLLHUP | POLLERR)) || serve(*each)) {
+                ++each;
+                continue;
+            }
+            close(each->fd);
+            each = clients.erase(each);
+        }
+        const int accepted =
+            entries.front().revents & POLLIN ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+        if (accepted >= 0) {
+            clients.push_back({accepted, next_port});
+            next_port = next_port >= last_rtp_port ? first_rtp_port : next_port + 2;
+        }
+    }
+}
