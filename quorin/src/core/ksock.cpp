@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,15 +14,36 @@ bool is_writable(const ksock& sock) {
     return poll(&entry, 1, 0) > 0 && (entry.revents & POLLOUT);
 }
 
+// What a datagram takes of its socket's send buffer, counted generously: the kernel charges its own records
+// too, and rounds the room for the bytes up.
+size_t charge_of(const send_buf& queued) { return 2 * queued.data.size() + 1024; }
+
 // One received datagram can queue several. Sending only one each turn would let a flood grow the queue for
-// ever; sending more than the socket has room for would lose them.
+// ever; sending more than the socket has room for would lose them. A socket that poll calls writable has at
+// least half its send buffer free, so the datagrams that fit into that half go without asking again.
 void send_queued(ksock& sock) {
-    while (sock.fd && !sock.send_queue.empty()) {
+    size_t room = sock.send_buffer / 2;
+    for (bool is_first = true; sock.fd && !sock.send_queue.empty(); is_first = false) {
         const size_t before = sock.send_queue.size();
+        const size_t charge = charge_of(*klist_first(sock.send_queue));
+        if (charge > room && !is_first) {
+            if (!is_writable(sock))
+                return;
+            room = sock.send_buffer / 2;
+        }
         sock.callbacks.on_send(sock);
-        if (sock.send_queue.empty() || sock.send_queue.size() >= before || !is_writable(sock))
+        room -= std::min(charge, room);
+        if (sock.send_queue.size() >= before)
             return;
     }
+}
+
+size_t send_buffer_of(const platform::unique_fd& fd) {
+    int size = 0;
+    socklen_t length = sizeof size;
+    return getsockopt(fd.get(), SOL_SOCKET, SO_SNDBUF, &size, &length) == 0 && size > 0
+               ? static_cast<size_t>(size)
+               : 0;
 }
 
 // Any callback may close the socket, this one's or another's.
@@ -43,7 +65,10 @@ int ksock_cmp(const ksock& a, const ksock& b) {
 
 ksock& ksock_register(ksock_registry& registry, platform::unique_fd fd, ksock_callbacks callbacks,
                       obj_head& ctx) {
-    return klist_insert(registry, std::make_unique<ksock>(std::move(fd), callbacks, ctx));
+    const size_t send_buffer = send_buffer_of(fd);
+    ksock& sock = klist_insert(registry, std::make_unique<ksock>(std::move(fd), callbacks, ctx));
+    sock.send_buffer = send_buffer;
+    return sock;
 }
 
 void ksock_unregister(ksock_registry& registry, int fd) {

@@ -42,6 +42,7 @@ struct ksock : obj_head {
     klist<send_buf> send_queue;
     bool send_paused = false; // the queue waits, for a receiver that is full although poll says otherwise
     short revents = 0;        // of this turn's poll
+    size_t send_buffer = 0;   // its size in the kernel; 0 for a descriptor that is no socket
 };
 
 int ksock_cmp(const ksock& a, const ksock& b);
