@@ -1,6 +1,6 @@
 #include "gateway/connection.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -115,15 +115,28 @@ bool mgcli_send_packet(int fd, std::span<const uint8_t> payload) {
     return false;
 }
 
+// A reply mostly comes whole, so the length and the payload are read together. The gateway sends nothing on a
+// connection but the one reply to each request, so whatever has come belongs to it.
 std::optional<std::vector<uint8_t>> mgcli_recv_packet(int fd, size_t room) {
-    std::array<uint8_t, sizeof(uint16_t)> length{};
-    if (!receive_all(fd, length))
-        return std::nullopt;
-    std::vector<uint8_t> payload(wire_reader(length).get<uint16_t>());
-    if (!receive_all(fd, payload))
-        return std::nullopt;
-    payload.resize(std::min(payload.size(), room));
-    return payload;
+    std::vector<uint8_t> packet(sizeof(uint16_t) + room);
+    size_t whole = packet.size(); // until the length has come
+    for (size_t received = 0; received < std::min(whole, packet.size());) {
+        const size_t wanted = std::min(whole, packet.size()) - received;
+        const ssize_t size = TEMP_FAILURE_RETRY(recv(fd, packet.data() + received, wanted, 0));
+        if (size <= 0)
+            return std::nullopt;
+        received += static_cast<size_t>(size);
+        if (received >= sizeof(uint16_t))
+            whole = sizeof(uint16_t) + wire_reader(packet).get<uint16_t>();
+    }
+    if (whole > packet.size()) {
+        std::vector<uint8_t> rest(whole - packet.size());
+        if (!receive_all(fd, rest))
+            return std::nullopt;
+    }
+    packet.resize(std::min(whole, packet.size()));
+    packet.erase(packet.begin(), packet.begin() + sizeof(uint16_t));
+    return packet;
 }
 
 } // namespace quorin

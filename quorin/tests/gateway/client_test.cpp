@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "bytes.h"
 #include "gateway/connection.h"
 #include "gateway/session.h"
@@ -147,6 +149,23 @@ TEST(gateway_connection, a_message_follows_its_little_endian_length) {
 
     ASSERT_EQ(write(theirs.get(), sent.data(), sent.size()), sent.size());
     EXPECT_EQ(mgcli_recv_packet(ours.get(), 256), std::vector<uint8_t>(256, 'p'));
+}
+
+TEST(gateway_connection, a_reply_that_comes_in_pieces_is_read_whole) {
+    std::array<int, 2> ends{};
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()), 0);
+    const unique_fd ours(ends[0]);
+    const unique_fd theirs(ends[1]);
+    std::thread gateway([&] {
+        for (const std::string& piece :
+             {hex("05"), hex("00") + "abc", std::string("de"), hex("0100") + "f"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            send(theirs.get(), piece.data(), piece.size(), 0);
+        }
+    });
+    EXPECT_EQ(mgcli_recv_packet(ours.get(), 256), std::vector<uint8_t>({'a', 'b', 'c', 'd', 'e'}));
+    EXPECT_EQ(mgcli_recv_packet(ours.get(), 256), std::vector<uint8_t>({'f'}));
+    gateway.join();
 }
 
 TEST(gateway_connection, the_client_and_the_watcher_read_an_address_alike) {
