@@ -41,13 +41,13 @@ unique_fd create_ui_socket(const std::string& peer, int type, const std::string&
     return fd;
 }
 
-// False, with errno set, on failure. A Unix socket is left unconnected, so that its peer may start again.
-bool send_to_peer(int fd, const std::string& peer, std::string_view datagram) {
-    if (parse_sockaddr_in(peer))
-        return TEMP_FAILURE_RETRY(send(fd, datagram.data(), datagram.size(), 0)) >= 0;
-    const auto address = platform::unix_address(peer);
-    return address && TEMP_FAILURE_RETRY(sendto(fd, datagram.data(), datagram.size(), 0,
-                                                as_sockaddr(*address), sizeof *address)) >= 0;
+// False, with errno set, on failure. A Unix socket is left unconnected, so that its peer may start again: a
+// socket connected to the peer's old one would refuse what the new one sends.
+bool send_to_peer(const line& ln, std::string_view datagram) {
+    if (!ln.ui_address)
+        return TEMP_FAILURE_RETRY(send(ln.ui_fd, datagram.data(), datagram.size(), 0)) >= 0;
+    return TEMP_FAILURE_RETRY(sendto(ln.ui_fd, datagram.data(), datagram.size(), 0,
+                                     as_sockaddr(*ln.ui_address), sizeof *ln.ui_address)) >= 0;
 }
 
 int resume_sending(ksock& link) {
@@ -66,7 +66,7 @@ void pause_sending(ksock& link) {
 void ui_trans_send(ksock& link) {
     line& ln = line_of(link);
     const std::string& text = klist_first(link.send_queue)->data;
-    if (!send_to_peer(link.fd.get(), ln.ui_peer, text)) {
+    if (!send_to_peer(ln, text)) {
         if (errno == EAGAIN)
             return pause_sending(link);
         LOG("\n\tsend error:%s\n", strerror(errno));
@@ -127,6 +127,11 @@ bool line_connect_ui(line& ln) {
         return false;
     }
     ln.ui_fd = fd.get();
+    if (!is_console && !parse_sockaddr_in(ln.ui_peer)) {
+        ln.ui_address = platform::unix_address(ln.ui_peer);
+        if (!ln.ui_address)
+            LOG("\t\tbad ui address: %s\n", ln.ui_peer.c_str());
+    }
     ksock_registry& sockets = app_of(ln).sockets;
     if (is_console) {
         ksock_register(sockets, std::move(fd), {nullptr, console_recv, console_recv}, ln);

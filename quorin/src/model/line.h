@@ -1,6 +1,10 @@
 // A telephone line: its state machine, its calls, and its links to the user interface and the media gateway.
 #pragma once
 
+#include <sys/un.h>
+
+#include <optional>
+
 #include "core/state_machine.h"
 #include "model/ct_session.h"
 #include "model/line_states.h"
@@ -27,9 +31,10 @@ struct line : obj_head {
     std::string ui_peer; // empty: the console is the user interface
     std::string ui_path;
     int ui_fd = -1;
-    milliseconds ui_pause{0};  // the latest wait for a busy user interface; 0 while it keeps up
-    std::string console_typed; // what has come from the console and is no whole command yet
-    std::string msg_buf;       // the body of the next "STATE" message of --newui
+    std::optional<sockaddr_un> ui_address; // a Unix peer's, made when the link opens; none when connected
+    milliseconds ui_pause{0};              // the latest wait for a busy user interface; 0 while it keeps up
+    std::string console_typed;             // what has come from the console and is no whole command yet
+    std::string msg_buf;                   // the body of the next "STATE" message of --newui
 
     std::string mg_addr;
     int mg_fd = -1;                   // of the connection that watches the gateway
