@@ -73,8 +73,15 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     return result;
 }
 
+// Most texts compared are equal as they stand, or differ in length.
 bool equals_nocase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, {}, to_lower, to_lower);
+    if (a.size() != b.size())
+        return false;
+    for (size_t at = 0; at < a.size(); ++at) {
+        if (a[at] != b[at] && to_lower(a[at]) != to_lower(b[at]))
+            return false;
+    }
+    return true;
 }
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
