@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "platform/text.h"
+#include "stack/allocator.h"
 #include "stack/message.h"
 #include "stack/transaction_timers.h"
 
@@ -123,10 +124,13 @@ void leave_answer(transaction& trans) {
 }
 
 // The C library keeps the pages of freed blocks for the process, and after a burst of calls or a stranger's
-// flood they come to tens of MiB: the last transaction or answer to go hands them back.
+// flood they come to tens of MiB: the last transaction or answer to go hands them back, with the blocks that
+// wait on the library's lists.
 void hand_back_memory_when_idle(const sip_stack& stack) {
-    if (stack.dead_transactions.empty() && stack.by_call_id.empty() && stack.answered.empty())
+    if (stack.dead_transactions.empty() && stack.by_call_id.empty() && stack.answered.empty()) {
+        osip_allocator_release();
         malloc_trim(0);
+    }
 }
 
 void answer_again(sip_stack& stack, const answered_request& answer) {
@@ -192,6 +196,7 @@ transaction* find_transaction(sip_stack& stack, osip_event_t& event) {
 
 sip_stack::sip_stack(obj_head* owned_by) : obj_head(type, owned_by) {
     osip_trace_initialize(TRACE_LEVEL0, nullptr); // or it writes its complaints to standard output
+    osip_allocator_start();
     osip_t* made = nullptr;
     osip_init(&made);
     library.reset(made);
