@@ -89,12 +89,12 @@ void transport_recv(ksock& sock) {
         ntohs(source.sin_port));
     phone& ph = phone_of(sock);
     if (const auto datagram = transport_decipher(ph, std::span(gs_buffer).first(static_cast<size_t>(size))))
-        transport_handle(ph, *datagram);
+        transport_handle(ph, *datagram, source);
 }
 
 void transport_error(ksock&) {}
 
-void transport_handle(phone& ph, std::string_view datagram) {
+void transport_handle(phone& ph, std::string_view datagram, const sockaddr_in& source) {
     const std::string_view text = platform::before(datagram, '\0');
     if (transport_spam_filter(text)) {
         LOG("\t\tmessage filtered by spam filter!\n");
@@ -111,6 +111,8 @@ void transport_handle(phone& ph, std::string_view datagram) {
     sip_message message = osip_message_parse(text);
     if (!message)
         return;
+    if (is_request(*message))
+        via_set_received(*message, source);
     if (transport_resend_filter(ph, *message))
         LOG("\t\tresend message filtered!\n");
     else if (transport_rerecv_filter(ph, *message))

@@ -11,8 +11,8 @@ void transport_send(ksock& sock);
 void transport_recv(ksock& sock);
 void transport_error(ksock& sock);
 
-// What follows receiving and deciphering.
-void transport_handle(phone& ph, std::string_view datagram);
+// What follows receiving and deciphering a datagram from `source`.
+void transport_handle(phone& ph, std::string_view datagram, const sockaddr_in& source);
 
 // Switches the spam filter off if its pattern does not compile.
 void transport_start_spam_filter();

@@ -78,6 +78,35 @@ std::optional<std::string_view> body_of(const osip_message_t& message) {
     return first ? std::optional(std::string_view(first->body, first->length)) : std::nullopt;
 }
 
+void via_set_received(osip_message_t& request, const sockaddr_in& source) {
+    auto* via = item_at<osip_via_t>(request.vias);
+    if (!via)
+        return;
+    const auto named = parse_dotted(or_empty(via->host));
+    const bool wants_port = find_param(via->via_params, "rport").has_value();
+    if (wants_port)
+        set_param(via->via_params, "rport", std::to_string(ntohs(source.sin_port)));
+    // One that the sender wrote itself is replaced.
+    if (wants_port || !named || named->s_addr != source.sin_addr.s_addr ||
+        find_param(via->via_params, "received"))
+        set_param(via->via_params, "received", dotted(source.sin_addr));
+}
+
+std::optional<host_port> response_destination(const osip_message_t& response) {
+    const auto* via = item_at<osip_via_t>(response.vias);
+    if (!via)
+        return std::nullopt;
+    const auto received = find_param(via->via_params, "received");
+    const auto rport = find_param(via->via_params, "rport");
+    const std::string_view host = received && !received->empty() ? *received : or_empty(via->host);
+    const std::string_view port = rport && !rport->empty() ? *rport : or_empty(via->port);
+    const int number = port.empty() ? default_sip_port : platform::to_int(port);
+    if (host.empty() || number < 1 || number > UINT16_MAX ||
+        port.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return host_port{std::string(host), static_cast<uint16_t>(number)};
+}
+
 sip_message new_request(std::string_view method, sip_uri target) {
     sip_message request = new_message();
     request->sip_method = osip_copy(method);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/address.h"
 #include "stack/uri.h"
 
 namespace quorin {
@@ -73,6 +74,19 @@ void add_header(osip_message_t& message, std::string_view name, std::string_view
 // The bytes may be any. The serialiser writes their Content-Length.
 void osip_message_set_body2(osip_message_t& message, std::string_view bytes);
 void set_body(osip_message_t& message, std::string_view type, std::string_view bytes);
+
+// Where messages go.
+
+// The top Via of a received request learns where the request came from (RFC 3261, section 18.2.1; RFC 3581,
+// section 4): "received" with the source address when that is not the Via's host, or whenever the Via has
+// "rport", which then holds the source port. A "received" or an "rport" value that the sender wrote is
+// replaced.
+void via_set_received(osip_message_t& request, const sockaddr_in& source);
+
+// Where a response goes (RFC 3261, section 18.2.2; RFC 3581, section 4): to its top Via's "received", else
+// its host, and to its "rport", else its port, else 5060. A "maddr" is not followed: with it, anybody could
+// aim our responses at a third host. Nothing for a Via without a usable port.
+std::optional<host_port> response_destination(const osip_message_t& response);
 
 // Writing. Each gives the bytes of the message as it is now, or none when it cannot be written.
 

@@ -20,17 +20,20 @@ transaction& transaction_of(osip_transaction_t* machine) {
 
 // What the library calls.
 
-int library_sends(osip_transaction_t* machine, osip_message_t* message, char* host, int port,
+// A response goes where our own rule says, not where the library would send it.
+int library_sends(osip_transaction_t* machine, osip_message_t* message, char* /*host*/, int /*port*/,
                   int /*socket*/) {
     transaction& trans = transaction_of(machine);
-    const host_port via{std::string(or_empty(host)), static_cast<uint16_t>(port)};
-    const host_port& destination = is_request(*message) ? trans.destination : via;
-    std::string sent = stack_of(trans).on_send(trans, *message, destination);
+    const auto destination =
+        is_request(*message) ? std::optional(trans.destination) : response_destination(*message);
+    if (!destination)
+        return -1;
+    std::string sent = stack_of(trans).on_send(trans, *message, *destination);
     if (sent.empty())
         return -1;
     if (!trans.is_client() && message->status_code >= 200) {
         trans.final_bytes = std::move(sent);
-        trans.final_destination = destination;
+        trans.final_destination = *destination;
     }
     return 0;
 }

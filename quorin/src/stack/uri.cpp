@@ -99,12 +99,7 @@ std::string_view tag_of(const osip_from_t* address) {
     return address ? find_param(address->gen_params, "tag").value_or("") : "";
 }
 
-void set_tag(osip_from_t& address, std::string_view tag) {
-    if (osip_uri_param_t* old = param_named(address.gen_params, "tag"))
-        osip_free_memory(std::exchange(old->gvalue, osip_copy(tag)));
-    else
-        add_param(address.gen_params, "tag", tag);
-}
+void set_tag(osip_from_t& address, std::string_view tag) { set_param(address.gen_params, "tag", tag); }
 
 std::optional<std::string_view> find_param(const osip_list_t& params, std::string_view name) {
     const osip_uri_param_t* param = param_named(params, name);
@@ -113,6 +108,13 @@ std::optional<std::string_view> find_param(const osip_list_t& params, std::strin
 
 void add_param(osip_list_t& params, std::string_view name, std::string_view value) {
     osip_uri_param_add(&params, osip_copy(name), osip_copy(value));
+}
+
+void set_param(osip_list_t& params, std::string_view name, std::string_view value) {
+    if (osip_uri_param_t* old = param_named(params, name))
+        osip_free_memory(std::exchange(old->gvalue, osip_copy(value)));
+    else
+        add_param(params, name, value);
 }
 
 } // namespace quorin

@@ -52,4 +52,7 @@ void set_tag(osip_from_t& address, std::string_view tag);
 std::optional<std::string_view> find_param(const osip_list_t& params, std::string_view name);
 void add_param(osip_list_t& params, std::string_view name, std::string_view value);
 
+// Gives the parameter this value, whether it was there or not.
+void set_param(osip_list_t& params, std::string_view name, std::string_view value);
+
 } // namespace quorin

@@ -27,13 +27,14 @@ struct transport : agent_test {
         };
     }
 
-    void respond(int status) {
+    // Expects it, and gives where it went.
+    uint16_t respond(int status) {
         sip_message response = build_response_msg(invite->request(), agent.phone, status);
         set_tag(*response->to, "near");
         if (status == 200)
             rerecv_keep_invite(agent.phone, invite->request());
         transaction_respond(*invite, std::move(response));
-        expect("SIP/2.0 " + std::to_string(status));
+        return expect("SIP/2.0 " + std::to_string(status)).port;
     }
 
     static far_request ack(const std::string& to_tag) {
@@ -172,6 +173,40 @@ TEST_F(transport, a_repeated_200_gets_the_same_ack_for_ten_seconds) {
     pass(2s);
     answer(invite_sent, 200);
     EXPECT_THAT(sent(), IsEmpty());
+}
+
+// Each request comes from port 5999 of 127.0.0.1, whatever its Via says.
+TEST_F(transport, a_response_and_its_repeats_go_where_the_request_came_from) {
+    listen(5999);
+    start_taking_invites();
+    const struct {
+        const char* via;
+        const char* received;
+        const char* rport;
+    } cases[] = {
+        {"127.0.0.1:5999;rport", "127.0.0.1", "5999"}, // always told its address when it asks for its port
+        {"192.0.2.7:5070;rport", "127.0.0.1", "5999"},
+        {"192.0.2.7:5999", "127.0.0.1", ""}, // to the Via's port
+        {"gateway.invalid:5999", "127.0.0.1", ""},
+        {"127.0.0.1:5999;received=192.0.2.7", "127.0.0.1", ""},
+        {"127.0.0.1:5999;rport=5070", "127.0.0.1", "5999"},
+        {"127.0.0.1:5999", "", ""},
+    };
+    int number = 0;
+    for (const auto& [via, received, rport] : cases) {
+        const far_request request{.method = "INVITE", .call_id = "call-" + std::to_string(++number)};
+        far_sockets.back().send(
+            agent.phone.local_addr,
+            platform::replace_all(request.text(), "127.0.0.1:5070;branch", std::string(via) + ";branch"));
+        settle();
+        EXPECT_EQ(respond(200), 5999) << via;
+        pass(500ms);
+        const sip_text repeat = expect("SIP/2.0 200");
+        EXPECT_EQ(repeat.port, 5999) << via;
+        EXPECT_EQ(repeat.parameter("Via", "received"), received) << via;
+        EXPECT_EQ(repeat.parameter("Via", "rport"), rport) << via;
+        send(ack("near"));
+    }
 }
 
 TEST_F(transport, a_stranger_cannot_make_the_lists_grow) {
