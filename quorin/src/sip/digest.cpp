@@ -39,10 +39,7 @@ digest_input gather(const osip_www_authenticate_t& challenge, const osip_message
         .nonce_count = qop.empty() ? "" : "00000001",
         .qop = qop,
         .method = std::string(method_of(request)),
-        .uri = method_of(request) == "REGISTER"
-                   ? "sip:" + alias_of(binding).server
-                   : sip_uri_text(uri_escape(user_of(request.to), "-_.!~*'()&=+$,;?/#"),
-                                  host_of(request.to->url)),
+        .uri = to_text(*request.req_uri), // RFC 2617, section 3.2.2.5
         .body = std::string(body_of(request).value_or("")),
     };
 }

@@ -24,8 +24,7 @@ struct digest_input {
 std::string DigestCalcHA1(const digest_input& input);
 std::string DigestCalcResponse(const std::string& ha1, const digest_input& input);
 
-// For a request that is complete, body included. The digest URI is the account's server in a REGISTER, and
-// the user and host of the To in any other request.
+// For a request that is complete, body included. The digest URI is its Request-URI as it goes out.
 sip_credentials create_auth(const osip_www_authenticate_t& challenge, const osip_message_t& request,
                             contact& binding);
 

@@ -250,6 +250,28 @@ TEST_F(outgoing, challenges_are_answered_five_times_even_in_an_anonymous_call) {
     EXPECT_EQ(state(), LS_REMOTE_BUSY);
 }
 
+// The hash was worked out apart from the agent, from the Request-URI.
+TEST_F(outgoing, credentials_are_for_the_request_uri_as_it_goes_out) {
+    start_registered();
+    far_party callee = dial();
+    callee.respond(407, "", {proxy_challenge});
+    expect("ACK");
+    callee.agent_invite = expect("INVITE");
+    EXPECT_EQ(callee.agent_invite.uri(), "sip:200@127.0.0.1:5070;transport=udp");
+    EXPECT_EQ(callee.agent_invite.header("Proxy-Authorization"),
+              R"(Digest username="user", realm="r", nonce="n", uri="sip:200@127.0.0.1:5070;transport=udp", )"
+              R"(response="4cbf9adb11f0abab12fcc3de9e07dde1")");
+    callee.respond(200, callee.sdp(), {"Contact: <sip:200@127.0.0.1:5070;line=7>"});
+    expect("ACK");
+
+    user("hu");
+    const sip_text bye = expect("BYE");
+    answer(bye, 401, {R"(WWW-Authenticate: Digest realm="r", nonce="n", qop="auth")"});
+    const sip_text again = expect("BYE");
+    EXPECT_EQ(again.uri(), "sip:200@127.0.0.1:5070;line=7");
+    EXPECT_EQ(again.parameter("Authorization", "uri"), again.uri());
+}
+
 TEST_F(outgoing, a_challenged_bye_is_sent_once_more_by_the_same_route) {
     start_registered();
     far_party callee = dial();
