@@ -28,6 +28,7 @@ void run(std::string_view input) {
     loggable(input);
     alert_info_of(*message);
     accepts_of(*message);
+    find_header_items(*message, "Require");
     if (const sip_address target = parse_address(find_header(*message, "refer-to").value_or("")))
         to_text(*target);
 

@@ -9,6 +9,7 @@
 #include "sip/register_responses.h"
 #include "sip/send.h"
 #include "sip/subscription.h"
+#include "sip/understanding.h"
 #include "stack/message.h"
 
 namespace quorin {
@@ -55,6 +56,15 @@ void kill_transaction(transaction& trans) {
         refer_answered(trans, false);
 }
 
+bool is_always_answered(const osip_message_t& /*request*/) { return true; }
+
+// A request that its handler would answer is refused first when it cannot be understood.
+template <sip_message_handler handler, bool (*is_answered)(const osip_message_t&) = is_always_answered>
+void when_understood(transaction& trans, osip_message_t& request) {
+    if (!is_answered(request) || !refuse_not_understood(trans, request))
+        handler(trans, request);
+}
+
 // The stack's other events go unheard: a REGISTER or a SUBSCRIBE sent to us is never answered.
 constexpr std::pair<osip_message_callback_type_t, sip_message_handler> message_handlers[] = {
     {OSIP_NICT_STATUS_2XX_RECEIVED, nict_status_2xx_received},
@@ -67,13 +77,14 @@ constexpr std::pair<osip_message_callback_type_t, sip_message_handler> message_h
     {OSIP_ICT_STATUS_4XX_RECEIVED, ict_status_4xx_received},
     {OSIP_ICT_STATUS_5XX_RECEIVED, ict_status_err_received},
     {OSIP_ICT_STATUS_6XX_RECEIVED, ict_status_err_received},
-    {OSIP_IST_INVITE_RECEIVED, ist_invite_received},
-    {OSIP_NIST_CANCEL_RECEIVED, nist_cancel_received},
-    {OSIP_NIST_BYE_RECEIVED, nist_bye_received},
-    {OSIP_NIST_INFO_RECEIVED, nist_info_received},
-    {OSIP_NIST_OPTIONS_RECEIVED, nist_options_received},
-    {OSIP_NIST_NOTIFY_RECEIVED, nist_notify_received},
-    {OSIP_NIST_UNKNOWN_REQUEST_RECEIVED, nist_unknown_request_received},
+    {OSIP_IST_INVITE_RECEIVED, when_understood<ist_invite_received>},
+    {OSIP_NIST_CANCEL_RECEIVED, when_understood<nist_cancel_received>},
+    {OSIP_NIST_BYE_RECEIVED, when_understood<nist_bye_received>},
+    {OSIP_NIST_INFO_RECEIVED, when_understood<nist_info_received>},
+    {OSIP_NIST_OPTIONS_RECEIVED, when_understood<nist_options_received>},
+    {OSIP_NIST_NOTIFY_RECEIVED, when_understood<nist_notify_received, nist_notify_is_answered>},
+    {OSIP_NIST_UNKNOWN_REQUEST_RECEIVED,
+     when_understood<nist_unknown_request_received, nist_unknown_is_answered>},
 };
 
 } // namespace

@@ -111,6 +111,10 @@ bool message_process(transaction& trans, const osip_message_t& message) {
     return true;
 }
 
+std::string_view event_of(const osip_message_t& notify) {
+    return trim(before(find_header(notify, "event").value_or(""), ';'));
+}
+
 } // namespace
 
 void nist_options_received(transaction& trans, osip_message_t& options) {
@@ -125,8 +129,13 @@ void nist_options_received(transaction& trans, osip_message_t& options) {
     respond(trans, std::move(response));
 }
 
+bool nist_notify_is_answered(const osip_message_t& notify) {
+    return platform::equals_nocase(event_of(notify), "refer") ||
+           platform::equals_nocase(event_of(notify), "message-summary");
+}
+
 void nist_notify_received(transaction& trans, osip_message_t& notify) {
-    const std::string_view event = trim(before(find_header(notify, "event").value_or(""), ';'));
+    const std::string_view event = event_of(notify);
     if (platform::equals_nocase(event, "refer")) {
         respond_tagged(trans, 200);
         process_notify_for_refer(trans, notify);
@@ -137,6 +146,10 @@ void nist_notify_received(transaction& trans, osip_message_t& notify) {
         respond(trans, std::move(response));
         process_notify_for_message_summary(trans, notify);
     }
+}
+
+bool nist_unknown_is_answered(const osip_message_t& request) {
+    return method_of(request).starts_with("REFER") || method_of(request).starts_with("MESSAGE");
 }
 
 void nist_unknown_request_received(transaction& trans, osip_message_t& request) {

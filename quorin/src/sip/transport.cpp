@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/text.h"
+#include "sip/call_details.h"
 #include "sip/disguise.h"
 #include "sip/nat.h"
 #include "sip/retransmission.h"
@@ -63,6 +64,12 @@ ssize_t receive_datagram(ksock& sock, sockaddr_in& source) {
                                        as_sockaddr(source), &length));
 }
 
+// An RFC 2833 event in an INFO from a telephone like this one ends at the first NUL of its four bytes.
+bool has_untrusted_length(const osip_message_t& message, content_length_fit fit) {
+    return fit == content_length_fit::malformed ||
+           (fit == content_length_fit::beyond_datagram && !has_content_type(message, telephone_event_type));
+}
+
 } // namespace
 
 void transport_send(ksock& sock) {
@@ -108,12 +115,20 @@ void transport_handle(phone& ph, std::string_view datagram, const sockaddr_in& s
 
     if (log_is_kept())
         LOG("\n\tRAW packet=\n%s\n", loggable(text).c_str());
-    sip_message message = osip_message_parse(text);
+    auto [message, length_fit] = osip_datagram_parse(datagram);
     if (!message)
         return;
+    const bool has_bad_length = has_untrusted_length(*message, length_fit);
+    if (has_bad_length && (!is_request(*message) || method_of(*message) == "ACK")) {
+        // A response must be discarded (RFC 3261, section 18.3), and nothing answers an ACK.
+        LOG("\t\tbad content length, message dropped!\n");
+        return;
+    }
     if (is_request(*message))
         via_set_received(*message, source);
-    if (transport_resend_filter(ph, *message))
+    if (has_bad_length) // it is refused, and must change nothing on its way
+        transaction_receive(ph.osip, std::move(message), parsed_size(text), true);
+    else if (transport_resend_filter(ph, *message))
         LOG("\t\tresend message filtered!\n");
     else if (transport_rerecv_filter(ph, *message))
         LOG("\t\trerecv message filtered!\n");

@@ -21,6 +21,13 @@ std::string_view compact_name(std::string_view name) {
     return name;
 }
 
+bool is_type(const osip_content_type_t* given, std::string_view type) {
+    return given && equals_nocase(or_empty(given->type), platform::before(type, '/')) &&
+           equals_nocase(or_empty(given->subtype), platform::after(type, '/'));
+}
+
+std::string_view content_of(const osip_body_t& body) { return {body.body, body.length}; }
+
 sip_message new_message() {
     osip_message_t* message = nullptr;
     osip_message_init(&message);
@@ -55,6 +62,20 @@ std::optional<std::string_view> find_header(const osip_message_t& message, std::
     return std::nullopt;
 }
 
+std::vector<std::string_view> find_header_items(const osip_message_t& message, std::string_view name) {
+    const std::string_view compact = compact_name(name);
+    std::vector<std::string_view> found;
+    for (const auto& header : items<osip_header_t>(message.headers)) {
+        if (!equals_nocase(or_empty(header.hname), name) && !equals_nocase(or_empty(header.hname), compact))
+            continue;
+        for (const std::string_view item : platform::split(or_empty(header.hvalue), ',')) {
+            if (!platform::trim(item).empty())
+                found.push_back(platform::trim(item));
+        }
+    }
+    return found;
+}
+
 std::optional<std::string> alert_info_of(const osip_message_t& message) {
     const auto* first = item_at<osip_call_info_t>(message.alert_infos);
     return first ? std::optional(text_with(osip_call_info_to_str, *first)) : std::nullopt;
@@ -68,14 +89,24 @@ std::vector<std::string> accepts_of(const osip_message_t& message) {
 }
 
 bool has_content_type(const osip_message_t& message, std::string_view type) {
-    const osip_content_type_t* own = message.content_type;
-    return own && equals_nocase(or_empty(own->type), platform::before(type, '/')) &&
-           equals_nocase(or_empty(own->subtype), platform::after(type, '/'));
+    return is_type(message.content_type, type);
 }
 
 std::optional<std::string_view> body_of(const osip_message_t& message) {
     const auto* first = item_at<osip_body_t>(message.bodies);
-    return first ? std::optional(std::string_view(first->body, first->length)) : std::nullopt;
+    return first ? std::optional(content_of(*first)) : std::nullopt;
+}
+
+std::optional<std::string_view> body_of_type(const osip_message_t& message, std::string_view type) {
+    if (has_content_type(message, type))
+        return body_of(message);
+    if (!message.content_type || !equals_nocase(or_empty(message.content_type->type), "multipart"))
+        return std::nullopt;
+    for (const auto& part : items<osip_body_t>(message.bodies)) {
+        if (is_type(part.content_type, type))
+            return content_of(part);
+    }
+    return std::nullopt;
 }
 
 void via_set_received(osip_message_t& request, const sockaddr_in& source) {

@@ -21,6 +21,22 @@ sip_message osip_message_parse(std::string_view text);
 // The same for bytes whose body may hold NULs.
 sip_message osip_message_parse2(std::string_view bytes);
 
+// Whether a received message can be read as its Content-Length says (RFC 3261, sections 18.3 and 20.14).
+enum class content_length_fit {
+    sound,
+    beyond_datagram, // more than the bytes that follow the headers
+    malformed,       // not a number, or given twice with different values; its message has no body
+};
+
+struct received_message {
+    sip_message message;
+    content_length_fit length_fit = content_length_fit::sound;
+};
+
+// A datagram's message, as osip_message_parse reads its text up to the first NUL. Its Content-Length is
+// measured against the whole datagram.
+received_message osip_datagram_parse(std::string_view datagram);
+
 // Roughly the memory that the text takes once it is parsed.
 size_t parsed_size(std::string_view text);
 
@@ -43,6 +59,10 @@ std::string call_id_of(const osip_message_t& message);
 // of their own in the message: Expires, Event, Refer-To and so on.
 std::optional<std::string_view> find_header(const osip_message_t& message, std::string_view name);
 
+// The items of every header of that name, as find_header names it, split at their commas and trimmed. For
+// a list of tokens, such as Require.
+std::vector<std::string_view> find_header_items(const osip_message_t& message, std::string_view name);
+
 // The first Alert-Info, always within angle brackets.
 std::optional<std::string> alert_info_of(const osip_message_t& message);
 
@@ -54,6 +74,9 @@ bool has_content_type(const osip_message_t& message, std::string_view type);
 
 // The body, or the first part of a multipart one.
 std::optional<std::string_view> body_of(const osip_message_t& message);
+
+// The body when it is of that type, or else the first part of that type of a multipart body.
+std::optional<std::string_view> body_of_type(const osip_message_t& message, std::string_view type);
 
 // Building. No value can add a line to the message: a line end in it becomes a blank.
 

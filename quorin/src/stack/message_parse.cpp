@@ -1,6 +1,7 @@
 // The library is given only the start line and the headers. With a body it would fail the whole message for
 // a wrong length or a bad multipart, and leak on a part with two types.
 #include <algorithm>
+#include <charconv>
 
 #include "core/log.h"
 #include "platform/text.h"
@@ -79,9 +80,26 @@ std::string quoted_challenge(std::string_view challenge) {
 
 struct message_parts {
     std::string head; // as the library can take it
-    std::optional<int> content_length;
+    std::optional<size_t> content_length;
+    bool has_malformed_length = false;
     std::string_view rest;
 };
+
+// Digits alone (RFC 3261, section 20.14). One too large for any datagram reads as the largest size.
+std::optional<size_t> parse_content_length(std::string_view value) {
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    size_t length = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    return error == std::errc::result_out_of_range ? SIZE_MAX : length;
+}
+
+void take_content_length(message_parts& parts, std::string_view value) {
+    const auto length = parse_content_length(value);
+    parts.has_malformed_length =
+        parts.has_malformed_length || !length || (parts.content_length && parts.content_length != length);
+    parts.content_length = length;
+}
 
 message_parts split_message(std::string_view text) {
     message_parts parts;
@@ -91,7 +109,7 @@ message_parts split_message(std::string_view text) {
         const std::string_view name = trim(before(header, ':'));
         const std::string_view value = trim(after(header, ':'));
         if (equals_nocase(name, "content-length") || equals_nocase(name, "l"))
-            parts.content_length = platform::to_int(value);
+            take_content_length(parts, value);
         else if (equals_nocase(name, "alert-info") && value.find('<') == std::string_view::npos)
             parts.head.append("Alert-Info: <").append(value).append(">\r\n"); // or the library drops it
         else if (equals_nocase(name, "www-authenticate") || equals_nocase(name, "proxy-authenticate"))
@@ -143,10 +161,15 @@ bool is_usable(const osip_message_t& message) {
            !cseq_method(message).empty();
 }
 
-// The contents of the parts (RFC 2046), without their headers; none when the closing boundary is missing.
-std::vector<std::string_view> split_multipart(std::string_view body, std::string_view boundary) {
+struct body_part {
+    std::string_view type; // of a part of a multipart body; empty for an untyped part and any other body
+    std::string_view content;
+};
+
+// The contents of the parts (RFC 2046), each with its type; none when the closing boundary is missing.
+std::vector<body_part> split_multipart(std::string_view body, std::string_view boundary) {
     const std::string delimiter = "\n--" + std::string(boundary);
-    std::vector<std::string_view> contents;
+    std::vector<body_part> contents;
     const size_t start = body.find(std::string_view(delimiter).substr(1));
     if (boundary.empty() || start == std::string_view::npos)
         return {};
@@ -161,23 +184,26 @@ std::vector<std::string_view> split_multipart(std::string_view body, std::string
         if (part.ends_with('\r'))
             part.remove_suffix(1);
         take_line(part); // the rest of the boundary's line
-        while (!take_line(part).empty())
-            continue;
-        contents.push_back(part);
+        std::string_view type;
+        for (std::string_view header; !(header = take_line(part)).empty();) {
+            const std::string_view name = trim(before(header, ':'));
+            if (equals_nocase(name, "content-type") || equals_nocase(name, "c"))
+                type = trim(after(header, ':'));
+        }
+        contents.push_back({type, part});
         if (contents.size() > max_body_parts)
             return {};
     }
     return contents;
 }
 
-std::vector<std::string_view> bodies_in(const message_parts& parts, const osip_content_type_t& type) {
-    const auto length =
-        static_cast<size_t>(parts.content_length.value_or(static_cast<int>(parts.rest.size())));
-    if (length > parts.rest.size())
+std::vector<body_part> bodies_in(const message_parts& parts, const osip_content_type_t& type) {
+    const size_t length = parts.content_length.value_or(parts.rest.size());
+    if (parts.has_malformed_length || length > parts.rest.size())
         return {};
     const std::string_view body = parts.rest.substr(0, length);
     if (!equals_nocase(or_empty(type.type), "multipart"))
-        return {body};
+        return {{{}, body}};
     const std::string_view boundary = find_param(type.gen_params, "boundary").value_or("");
     return split_multipart(body, boundary.starts_with('"') ? before(boundary.substr(1), '"') : boundary);
 }
@@ -188,21 +214,38 @@ void attach_bodies(osip_message_t& message, const message_parts& parts) {
     const auto bodies = bodies_in(parts, *message.content_type);
     if (bodies.empty())
         trace("%s %d: error in msg_osip_body_parse().\n", __FILE__, __LINE__);
-    for (const std::string_view body : bodies)
-        osip_message_set_body2(message, body);
+    for (const auto& [type, content] : bodies) {
+        osip_message_set_body2(message, content);
+        auto* added = item_at<osip_body_t>(message.bodies, message.bodies.nb_elt - 1);
+        if (!type.empty() && added && osip_content_type_init(&added->content_type) == 0 &&
+            osip_content_type_parse(added->content_type, one_line(type).c_str()) != 0)
+            osip_content_type_free(std::exchange(added->content_type, nullptr));
+    }
+}
+
+sip_message parse_parts(const message_parts& parts) {
+    sip_message message = parse_head(parts.head);
+    if (!message || !is_usable(*message))
+        return nullptr;
+    attach_bodies(*message, parts);
+    return message;
 }
 
 } // namespace
 
 sip_message osip_message_parse(std::string_view text) { return osip_message_parse2(before(text, '\0')); }
 
-sip_message osip_message_parse2(std::string_view bytes) {
-    const message_parts parts = split_message(bytes);
-    sip_message message = parse_head(parts.head);
-    if (!message || !is_usable(*message))
-        return nullptr;
-    attach_bodies(*message, parts);
-    return message;
+sip_message osip_message_parse2(std::string_view bytes) { return parse_parts(split_message(bytes)); }
+
+received_message osip_datagram_parse(std::string_view datagram) {
+    const std::string_view text = before(datagram, '\0');
+    const message_parts parts = split_message(text);
+    const size_t body_bytes = datagram.size() - (text.size() - parts.rest.size());
+    const content_length_fit fit = parts.has_malformed_length ? content_length_fit::malformed
+                                   : parts.content_length.value_or(0) > body_bytes
+                                       ? content_length_fit::beyond_datagram
+                                       : content_length_fit::sound;
+    return {parse_parts(parts), fit};
 }
 
 size_t parsed_size(std::string_view text) { return text.size() + count_list_items(text) * list_item_size; }

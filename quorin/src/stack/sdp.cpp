@@ -108,8 +108,8 @@ std::string sdp_to_text(const sdp_message_t& sdp) {
 sdp_message sdp_clone(const sdp_message_t& sdp) { return sdp_parse(sdp_to_text(sdp)); }
 
 sdp_body get_sdp(const osip_message_t& message) {
-    const auto body = body_of(message);
-    if (!body || !has_content_type(message, "application/sdp"))
+    const auto body = body_of_type(message, "application/sdp");
+    if (!body)
         return {};
     sdp_message sdp = has_endless_lists(*body) ? nullptr : sdp_parse(*body);
     const bool malformed = !sdp;

@@ -33,7 +33,7 @@ std::string sdp_to_text(const sdp_message_t& sdp);
 // Null for an SDP that lacks a required line.
 sdp_message sdp_clone(const sdp_message_t& sdp);
 
-// Both members are empty for a message without a body of the type "application/sdp".
+// Both members are empty for a message without a body of the type "application/sdp", alone or as a part.
 struct sdp_body {
     sdp_message sdp;
     bool malformed = false;

@@ -230,7 +230,7 @@ void transaction_respond(transaction& server, sip_message response) {
     stack_of(server).events.push_back({&server, type, std::move(response)});
 }
 
-void transaction_receive(sip_stack& stack, sip_message message, size_t bytes) {
+void transaction_receive(sip_stack& stack, sip_message message, size_t bytes, bool has_bad_length) {
     osip_event_t event{.type = received_event(*message), .transactionid = 0, .sip = message.get()};
     if (transaction* known = find_transaction(stack, event))
         return stack.events.push_back({known, event.type, std::move(message)});
@@ -247,6 +247,7 @@ void transaction_receive(sip_stack& stack, sip_message message, size_t bytes) {
     if (osip_transaction_t* machine = osip_create_transaction(stack.library.get(), &event)) {
         transaction& trans = adopt(stack, machine, *message);
         trans.request_bytes = bytes;
+        trans.has_bad_length = has_bad_length;
         stack.server_request_bytes += bytes;
         stack.events.push_back({&trans, event.type, std::move(message)});
         make_room_for_server(stack);

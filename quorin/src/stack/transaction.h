@@ -45,6 +45,7 @@ struct transaction : obj_head {
     host_port destination;        // of a client transaction's requests
     obj_head* sent_for = nullptr; // a lasting record that the sender wants to find again
     int final_status = 0;         // of the final response, from when it is received or queued; 0 until then
+    bool has_bad_length = false;  // a server transaction whose request's Content-Length cannot be trusted
 
     // The rest is the stack's own.
     c_owner<osip_transaction_t, osip_transaction_free2> machine;
@@ -124,8 +125,8 @@ transaction* transaction_start(sip_stack& stack, sip_message request, host_port 
 void transaction_respond(transaction& server, sip_message response);
 
 // Queues a received message for its transaction, opening one for a new request. `bytes` is the memory that
-// the message takes.
-void transaction_receive(sip_stack& stack, sip_message message, size_t bytes);
+// the message takes. A new request that `has_bad_length` opens a transaction that says so.
+void transaction_receive(sip_stack& stack, sip_message message, size_t bytes, bool has_bad_length = false);
 
 // The request is not sent again; its responses are still awaited.
 void transaction_stop_repeats(transaction& client);
