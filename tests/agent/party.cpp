@@ -81,6 +81,11 @@ AssertionResult party::says(std::string_view beginning) {
                               << PrintToString(texts_);
 }
 
+std::deque<std::string> party::told() {
+    receive();
+    return texts_;
+}
+
 AssertionResult party::answers(const std::string& caller) {
     const AssertionResult rings = says("ci(" + caller + ",");
     if (!rings)

@@ -30,6 +30,9 @@ public:
     // Waits for a text that begins so, after the one found last.
     [[nodiscard]] AssertionResult says(std::string_view beginning);
 
+    // What it has said since the text found last, without waiting.
+    std::deque<std::string> told();
+
     // Lifts the handset and dials.
     void dial(std::string_view target) { send({"hd", target}); }
 
