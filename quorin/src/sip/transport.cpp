@@ -64,7 +64,8 @@ ssize_t receive_datagram(ksock& sock, sockaddr_in& source) {
                                        as_sockaddr(source), &length));
 }
 
-// An RFC 2833 event in an INFO from a telephone like this one ends at the first NUL of its four bytes.
+// A telephone like this one sends the four bytes of an RFC 2833 event in an INFO only up to their first NUL,
+// under a Content-Length of 4. Such an INFO is still taken, without its body.
 bool has_untrusted_length(const osip_message_t& message, content_length_fit fit) {
     return fit == content_length_fit::malformed ||
            (fit == content_length_fit::beyond_datagram && !has_content_type(message, telephone_event_type));
