@@ -2,6 +2,8 @@
 
 #include "media/call_sdp.h"
 #include "media/formats.h"
+#include "model/app.h"
+#include "net/dns.h"
 #include "platform/text.h"
 
 namespace quorin {
@@ -47,6 +49,7 @@ void set_cipher_attributes(call& c) {
 }
 
 bool create_session(call& c) {
+    ++c.remote_address_serial;
     if (!mg_create_session(line_of(c).mg_client.get(), c.mg_session))
         return false;
     LOG("\n\tsession id = %d\n", c.mg_session.slot());
@@ -88,14 +91,56 @@ std::optional<host_port> stream_address(const sdp_message& sdp, stream_id id) {
     return host_port{std::string(sdp_media_address(*sdp, *streams[id.position])), *port};
 }
 
-bool set_remote_endpoints(channel_info& channel, call& c, stream_id id) {
+void set_remote_address(channel_info& channel, in_addr address, uint16_t port) {
+    channel.remote_rtp = make_sockaddr_in(address, port);
+    channel.remote_rtcp = make_sockaddr_in(address, port + 1);
+}
+
+// The peer's endpoints of the stream. A host that only the name servers know is left at 0.0.0.0 for now, and
+// comes back as `unresolved`; a host of which no query can be made has its stand-in at once.
+struct remote_host {
+    bool found = false;
+    std::string unresolved;
+};
+
+remote_host set_remote_endpoints(channel_info& channel, call& c, stream_id id) {
     const auto peer = stream_address(c.remote_sdp, id);
     if (!peer || peer->host.empty())
-        return failed();
-    const in_addr address = sdp_c_addr_resolver(phone_of(c), peer->host, c.account);
-    channel.remote_rtp = make_sockaddr_in(address, peer->port);
-    channel.remote_rtcp = make_sockaddr_in(address, peer->port + 1);
-    return true;
+        return {.found = failed(), .unresolved = {}};
+    ++c.remote_address_serial;
+    phone& ph = phone_of(c);
+    remote_host result{.found = true, .unresolved = {}};
+    in_addr address{};
+    if (const auto known = resolver_lookup(app_of(ph).resolver, peer->host))
+        address = *known;
+    else if (dns_build_query(peer->host))
+        result.unresolved = peer->host;
+    else
+        address = sdp_c_addr_stand_in(ph, peer->host, c.account);
+    set_remote_address(channel, address, peer->port);
+    return result;
+}
+
+// Once the name servers have answered, the channel is configured again as it was, with the peer's address.
+// The call may have ended meanwhile, or its channel may have been set up afresh, with an address of its own.
+void complete_remote_endpoints(call& c, channel_info channel, const std::string& host) {
+    if (host.empty())
+        return;
+    const obj_ref<call> target(&c);
+    auto complete = [target, serial = c.remote_address_serial, channel = std::move(channel),
+                     host](std::optional<in_addr> answer) mutable {
+        call* late = target.get();
+        if (!late || late->remote_address_serial != serial)
+            return;
+        const in_addr address = answer ? *answer : sdp_c_addr_stand_in(phone_of(*late), host, late->account);
+        if (address.s_addr == INADDR_ANY)
+            return;
+        LOG("\n\tmedia host %s is %s\n", host.c_str(), dotted(address).c_str());
+        set_remote_address(channel, address, ntohs(channel.remote_rtp->sin_port));
+        if (configure(*late, channel) && channel.format && channel.format->name != "t38fax")
+            phone_set_rfc2833_channel_info(*late);
+    };
+    resolver_go(app_of(phone_of(c)).resolver, host, std::move(complete));
 }
 
 bool set_local_endpoints(channel_info& channel, const call& c, stream_id id) {
@@ -142,11 +187,13 @@ bool call_open_media(call& c, const sockaddr_in& server_addr) {
 }
 
 void phone_close_media(call& c) {
+    ++c.remote_address_serial;
     LOG("\t\tphone close media\n");
     mg_close_session(c.mg_session);
 }
 
 void call_close_media(call& c) {
+    ++c.remote_address_serial;
     LOG("\t\tcall close media\n");
     mg_close_session(c.mg_session);
 }
@@ -164,8 +211,10 @@ bool phone_init_media(call& c, sdp_choice choice, channel_start start) {
 
     const stream_id voice{"audio", audio->position};
     channel_info channel = new_channel(flow_flags(c, voice), audio->format);
-    if (!set_remote_endpoints(channel, c, voice) || !configure(c, channel))
+    const remote_host peer = set_remote_endpoints(channel, c, voice);
+    if (!peer.found || !configure(c, channel))
         return false;
+    complete_remote_endpoints(c, channel, peer.unresolved);
     if (start == start_enabled && !set_mode(c, MG_CHANNEL_ON))
         return failed();
     phone_set_rfc2833_channel_info(c);
@@ -182,9 +231,10 @@ bool phone_set_channel_info(call& c) {
 
     const stream_id voice{"audio", audio->position};
     channel_info channel = new_channel(flow_flags(c, voice), audio->format);
-    if (!set_remote_endpoints(channel, c, voice) || !set_local_endpoints(channel, c, voice) ||
-        !configure(c, channel))
+    const remote_host peer = set_remote_endpoints(channel, c, voice);
+    if (!peer.found || !set_local_endpoints(channel, c, voice) || !configure(c, channel))
         return false;
+    complete_remote_endpoints(c, channel, peer.unresolved);
     phone_set_rfc2833_channel_info(c);
     return true;
 }
@@ -207,11 +257,15 @@ bool phone_init_t38_media(call& c, sdp_choice choice, bool t38_flag) {
         return failed();
     channel_info channel = fax_channel(*sdp, t38_flag);
     set_cipher_attributes(c);
-    if (!set_remote_endpoints(channel, c, fax_stream))
+    const remote_host peer = set_remote_endpoints(channel, c, fax_stream);
+    if (!peer.found)
         return false;
     c.t38_pending = false;
     LOG("\n\tfmt.name=%s\n", channel.format->name.c_str());
-    return configure(c, channel) && set_mode(c, MG_CHANNEL_ON);
+    if (!configure(c, channel))
+        return false;
+    complete_remote_endpoints(c, channel, peer.unresolved);
+    return set_mode(c, MG_CHANNEL_ON);
 }
 
 bool phone_set_t38_channel_info(call& c, bool t38_flag) {
@@ -220,10 +274,14 @@ bool phone_set_t38_channel_info(call& c, bool t38_flag) {
     set_cipher_attributes(c);
     channel_info channel = fax_channel(*c.remote_sdp, t38_flag);
     LOG("\n\tname:%s\n", channel.format->name.c_str());
-    if (!set_remote_endpoints(channel, c, fax_stream) || !set_local_endpoints(channel, c, fax_stream))
+    const remote_host peer = set_remote_endpoints(channel, c, fax_stream);
+    if (!peer.found || !set_local_endpoints(channel, c, fax_stream))
         return false;
     c.t38_pending = false;
-    return configure(c, channel);
+    if (!configure(c, channel))
+        return false;
+    complete_remote_endpoints(c, channel, peer.unresolved);
+    return true;
 }
 
 bool phone_enable_media(call& c) {

@@ -80,10 +80,14 @@ in_addr sdp_c_addr_resolver(phone& ph, std::string_view host, const alias* accou
     resolver& dns = app_of(ph).resolver;
     if (const auto address = resolver_instant_go(dns, host, host_lookup_timeout))
         return *address;
+    return sdp_c_addr_stand_in(ph, host, account);
+}
+
+in_addr sdp_c_addr_stand_in(phone& ph, std::string_view host, const alias* account) {
     LOG("\t\tget server domain %s error!\n", std::string(host).c_str());
     if (!account)
         return {};
-    return resolver_lookup(dns, platform::before(account->proxy, ':')).value_or(in_addr{});
+    return resolver_lookup(app_of(ph).resolver, platform::before(account->proxy, ':')).value_or(in_addr{});
 }
 
 } // namespace quorin

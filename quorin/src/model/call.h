@@ -62,6 +62,8 @@ struct call : obj_head {
     bool i_sdp_flag = false;          // the incoming INVITE carried an offer
     mg_session_handle mg_session;
     uint32_t mg_channel = 1;
+    uint64_t remote_address_serial = 0; // of the latest setting of the peer's address; a look-up for an
+                                        // earlier one, answered late, changes nothing
     bool early_media = false;
     bool t38_pending = false;
     int dtmf_pt = gi_dtmf_pt;

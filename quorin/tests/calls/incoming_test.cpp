@@ -1,9 +1,11 @@
 #include "fixture/call_rig.h"
+#include "support/peers.h"
 
 namespace quorin {
 namespace {
 
 using namespace testing;
+using namespace std::string_literals;
 
 struct incoming : call_test {
     // The final status of an INVITE that does not stay.
@@ -326,6 +328,86 @@ TEST_F(incoming, replaces_takes_over_the_call_that_holds_us_but_not_one_that_we_
     far_party dora(*this, "dora");
     dora.dial({carl.replaces()});
     expect_final(dora, 486);
+}
+
+// The SDP of a party whose media host goes by a name.
+std::string sdp_naming(const far_party& party, const std::string& host) {
+    std::string sdp = party.sdp();
+    const std::string dotted = "c=IN IP4 10.0.0.9";
+    return sdp.replace(sdp.find(dotted), dotted.size(), "c=IN IP4 " + host);
+}
+
+// Its answers name 192.0.2.7.
+struct name_server {
+    support::udp_peer socket{53, "127.0.0.53"};
+
+    std::string next_query() { return socket.receive(support::usual_patience).value(); }
+    void answer(std::string query) {
+        query.replace(2, 6, "\x81\x80\0\1\0\1"s);
+        socket.reply(query + "\xc0\x0c\0\1\0\1\0\0\0\x3c\0\4\xc0\0\2\7"s);
+    }
+};
+
+TEST_F(incoming, a_media_host_that_goes_by_a_name_holds_nothing_up_and_is_found_later) {
+    name_server names;
+    root.write("/etc/resolv.conf", "nameserver 127.0.0.53\n");
+    start_registered();
+    far_party bob(*this, "bob");
+    bob.dial({}, sdp_naming(bob, "media.example"));
+    expect_ringing(bob);
+    ui();
+
+    const platform::instant answered_at = support::real_now();
+    user("hd");
+    expect_final(bob, 200);
+    send(far_request{.method = "OPTIONS", .call_id = "options-1"});
+    expect("SIP/2.0 200");
+    EXPECT_LT(support::real_now() - answered_at, 100ms);
+    EXPECT_EQ(gateway().sessions().at(0).remote(), "0.0.0.0:" + std::to_string(bob.rtp_port));
+    EXPECT_EQ(gateway().modes(), channels{MG_CHANNEL_ON});
+
+    names.answer(names.next_query());
+    settle();
+    EXPECT_EQ(gateway().sessions().at(0).remote(), "192.0.2.7:" + std::to_string(bob.rtp_port));
+    EXPECT_EQ(gateway().sessions().at(0).dtmf_pt, 101);
+    EXPECT_EQ(gateway().modes(), channels{MG_CHANNEL_ON});
+}
+
+TEST_F(incoming, a_late_answer_for_a_media_host_touches_neither_a_newer_address_nor_a_call_that_has_gone) {
+    name_server names;
+    root.write("/etc/resolv.conf", "nameserver 127.0.0.53\n");
+    start_registered();
+    far_party bob = ringing("bob");
+    user("hd");
+    expect_final(bob, 200);
+    renegotiate(bob, sdp_naming(bob, "first.example"));
+    const std::string first = names.next_query();
+    renegotiate(bob, bob.sdp());
+    names.answer(first);
+    settle();
+    EXPECT_EQ(gateway().sessions().at(0).remote(), bob.rtp_address());
+
+    renegotiate(bob, sdp_naming(bob, "second.example"));
+    const std::string second = names.next_query();
+    hang_up(bob);
+    names.answer(second);
+    settle();
+    EXPECT_TRUE(nothing_is_left());
+}
+
+TEST_F(incoming, a_media_host_that_no_name_server_knows_gives_way_to_the_proxy_after_a_minute) {
+    root.write("/etc/resolv.conf", "nameserver 127.0.0.53\n");
+    start_registered();
+    far_party bob(*this, "bob");
+    bob.dial({}, sdp_naming(bob, "nowhere.example"));
+    expect_ringing(bob);
+    user("hd");
+    expect_final(bob, 200);
+    const std::string port = ":" + std::to_string(bob.rtp_port);
+    pass(59s);
+    EXPECT_EQ(gateway().sessions().at(0).remote(), "0.0.0.0" + port);
+    pass(2s);
+    EXPECT_EQ(gateway().sessions().at(0).remote(), "127.0.0.1" + port);
 }
 
 } // namespace
