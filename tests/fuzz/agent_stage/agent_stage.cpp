@@ -7,7 +7,6 @@
 #include "core/options.h"
 #include "net/stun.h"
 #include "platform/text.h"
-#include "sip/transport.h"
 
 // A blocking name look-up would wait out its seconds for every host that the fuzzer invents. The rig's own
 // waits are longer than the agent's, and stay real.
@@ -51,7 +50,7 @@ const std::map<std::string_view, texts> variants = {
     {"proxy", {"--obdproxy", "pbx.test:5070", "--domain", "pbx.test", "--ignore_contact"}},
     {"registrar", {"--update-systime", "--login-logout", "--reg_409_ignore", "--pmode", "1"}},
     {"servers", {"--mul-svr"}},
-    {"spam", {}},
+    {"spam", {"--spam"}},
     {"stun", {"-x", "127.0.0.1:5070"}},
 };
 
@@ -77,9 +76,6 @@ void check_lines(const std::string& report) {
 agent_stage::agent_stage() {
     add_line();
     root.write("/etc/hosts", "127.0.0.1 pbx.test\n");
-    gi_spam_filter = true;
-    transport_start_spam_filter(); // only once: the pattern is never freed
-    gi_spam_filter = false;
     restore_options_ = keep(
         gi_omode, gi_old_ui, gi_dispatch, gi_pending_lbc, gi_early_media, gi_virtual_rb_tone, gi_t38,
         gi_ptime, gi_outband_dtmf_type, gi_is_waiting, gi_mul_num, gi_mul_svr, gi_p2p, gi_ignore_contact,
@@ -100,7 +96,6 @@ void agent_stage::start_agent(std::string_view variant_names) {
             arguments.insert(arguments.end(), options.begin(), options.end());
     }
     start(arguments);
-    gi_spam_filter = std::ranges::count(names, "spam") > 0;
     if (gi_is_stun)
         pass(3s);
     accept();
