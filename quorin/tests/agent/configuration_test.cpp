@@ -43,6 +43,14 @@ TEST_F(configuration, comes_from_the_store) {
     expect_the_account_of_the_keys();
 }
 
+TEST_F(configuration, an_empty_vendor_key_is_no_user_agent) {
+    texts keys = account_keys;
+    keys.back() = "VENID=";
+    set_keys(keys);
+    ASSERT_TRUE(launch({"--envcfg", "--syscfg", "--agent", "any"}));
+    EXPECT_EQ(expect("REGISTER").header("User-Agent"), "KUV SIP");
+}
+
 TEST_F(configuration, comes_from_the_environment_except_for_the_timers) {
     for (const std::string& setting : account_keys)
         setenv(std::string(platform::before(setting, '=')).c_str(), platform::after(setting, '=').data(), 1);
