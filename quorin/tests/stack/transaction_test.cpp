@@ -11,15 +11,22 @@ namespace {
 using testing::Each;
 using testing::ElementsAre;
 
-sip_message make_message(const char* start_line, const char* method, int number) {
-    const std::string text = platform::format("%s\r\nVia: SIP/2.0/UDP 127.0.0.1:5062;branch=z9hG4bK%d\r\n"
-                                              "From: <sip:a@h>;tag=1\r\nTo: <sip:b@h>\r\nCall-ID: %d@h\r\n"
-                                              "CSeq: 1 %s\r\nContent-Length: 0\r\n\r\n",
-                                              start_line, number, number, method);
+std::string message_text(const char* start_line, const char* method, int number) {
+    return platform::format("%s\r\nVia: SIP/2.0/UDP 127.0.0.1:5062;branch=z9hG4bK%d\r\n"
+                            "From: <sip:a@h>;tag=1\r\nTo: <sip:b@h>\r\nCall-ID: %d@h\r\n"
+                            "CSeq: 1 %s\r\nContent-Length: 0\r\n\r\n",
+                            start_line, number, number, method);
+}
+
+sip_message parsed(const std::string& text) {
     osip_message_t* message = nullptr;
     osip_message_init(&message);
     EXPECT_EQ(::osip_message_parse(message, text.c_str(), text.size()), 0);
     return sip_message(message);
+}
+
+sip_message make_message(const char* start_line, const char* method, int number) {
+    return parsed(message_text(start_line, method, number));
 }
 
 sip_message request(const char* method, int number = 1) {
@@ -163,6 +170,37 @@ TEST_F(transactions, each_repeat_of_an_answered_request_gets_the_same_answer_unt
     answers_with = 0;
     receive(request("OPTIONS"));
     EXPECT_EQ(requests_reported, 2);
+}
+
+TEST_F(transactions, a_repeat_is_answered_only_with_the_answer_of_the_request_that_it_repeats) {
+    stack.on_message[OSIP_NIST_CANCEL_RECEIVED] = stack.on_message[OSIP_NIST_OPTIONS_RECEIVED];
+    answers_with = 486;
+    receive(request("INVITE"));
+    answers_with = 200;
+    receive(request("OPTIONS")); // the same branch, Call-ID and CSeq number: the method tells them apart
+    receive(request("CANCEL"));
+
+    const std::string options = message_text("OPTIONS sip:b@h SIP/2.0", "OPTIONS", 1);
+    const std::pair<std::string_view, std::string_view> differences[] = {
+        {"z9hG4bK1", "z9hG4bK2"},
+        {"127.0.0.1:5062", "127.0.0.1:5063"},
+        {"127.0.0.1:5062", "127.0.0.2:5062"},
+        {"Call-ID: 1", "Call-ID: 2"},
+        {"CSeq: 1", "CSeq: 2"},
+        {"tag=1", "tag=2"},
+    };
+    for (const auto& [text, other] : differences) {
+        std::string changed = options;
+        receive(parsed(changed.replace(changed.find(text), text.size(), other)));
+    }
+    EXPECT_EQ(requests_reported, 3 + std::size(differences));
+    EXPECT_THAT(sent, ElementsAre("486 #0", "200 #1", "200 #2", "200 #3", "200 #4", "200 #5", "200 #6",
+                                  "200 #7", "200 #8"));
+
+    receive(request("OPTIONS"));
+    receive(request("INVITE"));
+    EXPECT_EQ(requests_reported, 3 + std::size(differences));
+    EXPECT_THAT(std::vector(sent.end() - 2, sent.end()), ElementsAre("200 #1", "486 #0"));
 }
 
 TEST_F(transactions, an_unanswered_request_is_left_unanswered_for_32_s) {
