@@ -106,6 +106,7 @@ std::string gateway_info() {
 struct channel_info {
     uint32_t id;
     uint8_t flags;
+    sockaddr_in local_rtp;
     sockaddr_in remote_rtp;
     sockaddr_in remote_rtcp;
     std::string format_record;
@@ -115,8 +116,11 @@ channel_info read_channel_info(reader& in) {
     const uint32_t id = in.number(4);
     in.bytes(4); // the class
     const auto flags = static_cast<uint8_t>(in.number(1));
-    in.bytes(2 * endpoint_size); // the local endpoints, which are ours to choose
-    return {id, flags, read_endpoint(in), read_endpoint(in), in.at_end() ? "" : in.bytes(format_size)};
+    const sockaddr_in local_rtp = read_endpoint(in);
+    in.bytes(endpoint_size); // RTCP is always on the next port
+    const sockaddr_in remote_rtp = read_endpoint(in);
+    const sockaddr_in remote_rtcp = read_endpoint(in);
+    return {id, flags, local_rtp, remote_rtp, remote_rtcp, in.at_end() ? "" : in.bytes(format_size)};
 }
 
 std::string describe(uint32_t id, const channel& held) {
@@ -166,12 +170,13 @@ channel* find_channel(gateway_session& session, uint32_t id) {
     return found == session.channels.end() ? nullptr : &found->second;
 }
 
-// The client names its SIP server as `remote_rtcp`, which tells on which interface the call will be.
+// The client names its SIP server as `remote_rtcp`, which tells on which interface the call will be. A local
+// endpoint that it asks for, the port that its peer knows, is taken when it is free.
 reply open_channel(gateway_session& session, reader& in) {
     const channel_info info = read_channel_info(in);
     if (!in.was_read_exactly())
         return malformed;
-    auto stream = rtp_stream::open(info.remote_rtcp);
+    auto stream = rtp_stream::open(info.remote_rtcp, info.local_rtp);
     if (!stream || find_channel(session, info.id))
         return {.refusal = "channel not free"};
     channel opened{std::move(*stream)};

@@ -54,17 +54,17 @@ struct connection {
 
 unique_fd accept_from(const unique_fd& listener);
 
-// Appends the new clients and lets `handle` take from the input of each. A client is dropped when it has gone
-// or `handle` gives false.
+// Appends the new clients and lets `handle` take from the input of each, oldest first. A client is dropped
+// when it has gone or `handle` gives false, at once: what it held is free for those after it.
 template <typename Client, typename Handler>
 void serve_clients(const unique_fd& listener, std::list<Client>& clients, wait_list& next, Handler handle) {
     while (unique_fd fd = accept_from(listener))
         clients.emplace_back().fd = std::move(fd);
 
-    clients.remove_if([&](Client& client) {
-        const bool is_open = read_available(client.fd.get(), client.input);
-        return !handle(client) || !is_open;
-    });
+    for (auto client = clients.begin(); client != clients.end();) {
+        const bool is_open = read_available(client->fd.get(), client->input);
+        client = handle(*client) && is_open ? std::next(client) : clients.erase(client);
+    }
 
     next.watch(listener.get());
     for (const Client& client : clients)

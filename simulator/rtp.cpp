@@ -76,11 +76,17 @@ std::span<const uint8_t> payload_of(std::span<const uint8_t> packet) {
 
 } // namespace
 
-std::optional<rtp_stream> rtp_stream::open(const sockaddr_in& towards) {
+std::optional<rtp_stream> rtp_stream::open(const sockaddr_in& towards, const sockaddr_in& wanted) {
     rtp_stream stream;
     stream.source_ = platform::random_u32();
-    stream.local = own_address_towards(towards);
     stream.socket_.reset(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (wanted.sin_port != 0 && wanted.sin_addr.s_addr != INADDR_ANY) {
+        stream.local = wanted;
+        stream.local.sin_family = AF_INET;
+        if (bind(stream.socket_.get(), as_sockaddr(stream.local), sizeof stream.local) == 0)
+            return stream;
+    }
+    stream.local = own_address_towards(towards);
     for (int attempt = 0; attempt < bind_attempts; ++attempt) {
         stream.local.sin_port = htons(first_port + 2 * (platform::random_u32() % port_pairs));
         if (bind(stream.socket_.get(), as_sockaddr(stream.local), sizeof stream.local) == 0)

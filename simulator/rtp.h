@@ -21,8 +21,9 @@ struct voice_format {
 
 class rtp_stream {
 public:
-    // Binds a free even port of the address from which this machine reaches `towards`.
-    static std::optional<rtp_stream> open(const sockaddr_in& towards);
+    // Binds `wanted` when it has an address and a port and is free, else a free even port of the address from
+    // which this machine reaches `towards`.
+    static std::optional<rtp_stream> open(const sockaddr_in& towards, const sockaddr_in& wanted = {});
 
     sockaddr_in local{};
     sockaddr_in remote{};               // nothing is sent while it has no address

@@ -24,8 +24,9 @@ const std::string alaw_30_ms = padded("alaw", 32) + "\x08\0\0\0\0\0\x40\x1f\0\0\
 
 // The flags are the directions in which the channel may flow: 1 it sends, 2 it receives.
 std::string channel_info(const std::string& remote_rtp, const std::string& remote_rtcp,
-                         const std::string& format, char flags = 3) {
-    return channel_1 + "\1\0\0\0"s + flags + no_endpoint + no_endpoint + remote_rtp + remote_rtcp + format;
+                         const std::string& format, char flags = 3,
+                         const std::string& local_rtp = no_endpoint) {
+    return channel_1 + "\1\0\0\0"s + flags + local_rtp + no_endpoint + remote_rtp + remote_rtcp + format;
 }
 
 struct session {
@@ -41,8 +42,10 @@ struct session {
         return reply;
     }
 
-    // Gives the local RTP endpoint.
-    std::string open() const { return ask("\3" + channel_info(no_endpoint, port_4000, "")).substr(10, 6); }
+    // Gives the local RTP endpoint, which may be asked for.
+    std::string open(const std::string& local = no_endpoint) const {
+        return ask("\3" + channel_info(no_endpoint, port_4000, "", 3, local)).substr(10, 6);
+    }
 
     std::string configure(const std::string& remote, const std::string& format, char flags = 3) const {
         return ask("\5" + channel_1 + channel_info(remote, no_endpoint, format, flags));
@@ -86,6 +89,21 @@ TEST_F(gateway, keeps_a_channel_until_it_or_its_session_is_closed_and_refuses_th
     EXPECT_EQ(phone.state("channels"), "t38fax:off");
     call.fd.reset();
     EXPECT_EQ(phone.state("channels"), "");
+}
+
+// As when a call's voice gives way to its fax, whose SDP names the port of the voice.
+TEST_F(gateway, opens_a_channel_at_the_port_asked_for_while_that_is_free) {
+    const std::string voice = call.open();
+    call.fd.reset();
+    const session fax(phone);
+    EXPECT_EQ(fax.open(voice), voice);
+    const std::string configured = fax.configure(port_4000, padded("t38fax", 51));
+    EXPECT_EQ(configured.substr(14, 12), voice + voice.substr(0, 5) + static_cast<char>(voice[5] + 1));
+
+    const session another(phone);
+    const std::string elsewhere = another.open(voice);
+    EXPECT_NE(elsewhere, voice);
+    EXPECT_EQ(elsewhere.substr(0, 4), "\x7f\0\0\1"s);
 }
 
 TEST_F(gateway, sends_voice_in_the_packets_asked_for_and_digits_as_events) {

@@ -57,8 +57,22 @@ bool create_session(call& c) {
     return true;
 }
 
-bool open_channel(call& c, const sockaddr_in& server_addr) {
+// Where the call's session that is about to be replaced receives, for the peer may have been told of it.
+struct local_endpoints {
+    mg_endpoint rtp;
+    mg_endpoint rtcp;
+};
+
+local_endpoints kept_endpoints(const call& c) {
+    const channel_info* channel = call_get_channel_info(c);
+    return channel ? local_endpoints{channel->local_rtp, channel->local_rtcp} : local_endpoints{};
+}
+
+// A gateway that can keeps the call where it was; the reply tells where the channel is.
+bool open_channel(call& c, const sockaddr_in& server_addr, const local_endpoints& wanted) {
     channel_info channel = new_channel(configure_flags);
+    channel.local_rtp = wanted.rtp;
+    channel.local_rtcp = wanted.rtcp;
     channel.remote_rtcp = make_sockaddr_in(server_addr.sin_addr, ntohs(server_addr.sin_port));
     if (mg_open_channel(c.mg_session, channel))
         return true;
@@ -176,14 +190,16 @@ channel_info fax_channel(const sdp_message_t& sdp, bool t38_flag) {
 } // namespace
 
 bool phone_open_media(call& c) {
+    const local_endpoints wanted = kept_endpoints(c);
     if (!create_session(c))
         return false;
     set_cipher_attributes(c);
-    return open_channel(c, phone_of(c).server_addr);
+    return open_channel(c, phone_of(c).server_addr, wanted);
 }
 
 bool call_open_media(call& c, const sockaddr_in& server_addr) {
-    return create_session(c) && open_channel(c, server_addr);
+    const local_endpoints wanted = kept_endpoints(c);
+    return create_session(c) && open_channel(c, server_addr, wanted);
 }
 
 void phone_close_media(call& c) {

@@ -35,13 +35,42 @@ voice_stream voice_of(const sdp_message_t& sdp) {
 
 bool is_talking(call& c) { return line_of(c).state == LS_CONNECTED && call_is_current(c); }
 
-// Fax needs a session of its own. Gives the status for a refusal.
-int switch_to_fax(call& c, bool t38_flag) {
+bool carries_fax(const call& c) {
+    const channel_info* channel = call_get_channel_info(c);
+    return channel && channel->format && channel->format->name == "t38fax";
+}
+
+// Our SDP names the address and port at which the gateway receives the fax.
+bool fax_is_where_we_said(const call& c) {
+    const channel_info* channel = call_get_channel_info(c);
+    const auto streams =
+        c.local_sdp ? sdp_media_lines(*c.local_sdp, "image") : std::vector<const sdp_media_t*>{};
+    if (!channel || !channel->local_rtp || streams.empty())
+        return false;
+    return sdp_media_port(*streams.front()) == ntohs(channel->local_rtp->sin_port) &&
+           sdp_media_address(*c.local_sdp, *streams.front()) == dotted(channel->local_rtp->sin_addr);
+}
+
+// Whose SDP the switch follows: the answer that we are about to send, or the peer's to our offer.
+enum class fax_turn { we_answer, we_offered };
+
+// Fax needs a session of its own, which the gateway may open at another port than the voice had. Gives the
+// status for a refusal.
+int switch_to_fax(call& c, fax_turn turn) {
     if (!phone_open_media(c)) {
         LOG_FAILED();
         return 606;
     }
-    if (!phone_set_t38_channel_info(c, t38_flag)) {
+    if (turn == fax_turn::we_answer && !fax_is_where_we_said(c)) {
+        sdp_message answer = call_create_local_sdp(c, *c.remote_sdp);
+        if (!answer) {
+            phone_close_media(c);
+            LOG_FAILED();
+            return 606;
+        }
+        c.local_sdp = std::move(answer);
+    }
+    if (!phone_set_t38_channel_info(c, turn == fax_turn::we_answer)) {
         phone_close_media(c);
         LOG_FAILED();
         return 403;
@@ -53,6 +82,8 @@ int switch_to_fax(call& c, bool t38_flag) {
 // The peer will not take T.38, so the fax has to pass as sound.
 void return_to_voice(call& c) {
     c.t38_pending = false;
+    if (carries_fax(c)) // an offer that only moved the fax: the peer keeps what it had
+        return phone_restore_media(c);
     if (sdp_message voice = line_create_sdp_with_call(c))
         c.local_sdp = std::move(voice);
     phone_restore_media(c);
@@ -70,7 +101,7 @@ int apply_offer(call& c) {
         phone_init_media(c, use_local_sdp, talking ? start_enabled : keep_disabled);
         return no_refusal;
     }
-    const int status = switch_to_fax(c, true);
+    const int status = switch_to_fax(c, fax_turn::we_answer);
     if (status == no_refusal)
         line_ui_cmd(line_of(c), "T38");
     return status;
@@ -146,7 +177,16 @@ void fax_offer_answered(call& c, sdp_message answer) {
     if (streams.empty() || sdp_media_port(*streams.front()) == 0)
         return return_to_voice(c);
     c.remote_sdp = std::move(answer);
-    switch_to_fax(c, false);
+    if (carries_fax(c)) { // the session stays; the peer may have moved
+        if (phone_set_t38_channel_info(c, false))
+            phone_restore_media(c);
+        return;
+    }
+    // The peer has the port of the voice. Where the gateway could not keep it, the peer is told the new one.
+    if (switch_to_fax(c, fax_turn::we_offered) == no_refusal && !fax_is_where_we_said(c)) {
+        LOG("\t\tthe fax is at another port\n");
+        reinvite_hold_back(c, REINVITE_T38);
+    }
 }
 
 // Moved, or turned another way: the channel follows the answer.

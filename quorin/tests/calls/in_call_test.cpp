@@ -525,6 +525,62 @@ TEST_F(in_call, either_side_switches_to_fax_and_a_refusal_brings_the_voice_back)
     EXPECT_EQ(gateway().modes(), channels{on});
 }
 
+// "127.0.0.1:4000", from "c=IN IP4 127.0.0.1" and "m=image 4000 udptl t38".
+std::string fax_address_in(const sip_text& message) {
+    const std::string body = message.body();
+    const auto field = [&](const std::string& start) {
+        const size_t from = body.find(start);
+        if (from == std::string::npos)
+            return std::string();
+        const size_t begin = from + start.size();
+        return body.substr(begin, body.find_first_of(" \r", begin) - begin);
+    };
+    return field("c=IN IP4 ") + ":" + field("m=image ");
+}
+
+// The fax has a session of its own in place of the voice's, which the gateway may open at another port.
+struct fax_switch : in_call {
+    // With a gateway that keeps a port that is asked for, or that chooses its own.
+    void either_side_switches(bool port_moves) {
+        if (port_moves)
+            gateway().choose_own_ports();
+        far_party bob = connect({"--t38"});
+        const std::string voice = gateway().sessions().at(0).local();
+        user("ced");
+        const sip_text offer = expect("INVITE");
+        EXPECT_EQ(fax_address_in(offer), voice);
+        bob.respond_to(offer, 200, bob.fax_sdp());
+        expect("ACK");
+        std::string offered = voice;
+        if (port_moves) { // the peer is told where the fax is now
+            const sip_text update = expect("INVITE");
+            offered = fax_address_in(update);
+            EXPECT_NE(offered, voice);
+            bob.respond_to(update, 200, bob.fax_sdp());
+            expect("ACK");
+        }
+        pass(1s);
+        EXPECT_THAT(sent(), IsEmpty());
+        ASSERT_EQ(gateway().open_sessions(), 1u);
+        EXPECT_EQ(gateway().sessions().at(0).local(), offered);
+        EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
+        EXPECT_EQ(gateway().sessions().at(0).remote(), bob.rtp_address());
+        EXPECT_EQ(gateway().modes(), channels{on});
+        user("hu");
+        expect_request(bob, "BYE");
+
+        far_party carl = answered("carl");
+        const sip_text answer = renegotiate(carl, carl.fax_sdp());
+        ASSERT_EQ(gateway().open_sessions(), 1u);
+        EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
+        EXPECT_EQ(fax_address_in(answer), gateway().sessions().at(0).local());
+    }
+};
+
+TEST_F(fax_switch, keeps_the_port_of_the_voice_where_the_gateway_can) { either_side_switches(false); }
+
+TEST_F(fax_switch, names_the_port_that_the_gateway_has_chosen) { either_side_switches(true); }
+
 TEST_F(in_call, after_the_gateway_has_died_both_calls_can_be_ended_and_the_next_one_works) {
     far_party bob = connect();
     press("hf", bob);

@@ -33,8 +33,25 @@ channel_info get_channel(wire_reader& request) {
     return channel;
 }
 
-void open_channel(gateway_session& session, channel_info channel) {
-    const int port = scripted_gateway::first_rtp_port + 2 * ((session.number - 1) % rtp_port_pairs);
+uint16_t local_port(const gateway_session& session) {
+    return session.channel && session.channel->local_rtp ? ntohs(session.channel->local_rtp->sin_port) : 0;
+}
+
+// What an open request may have: the port that it asks for, unless another session has it.
+struct port_choice {
+    bool honours_requests = true;
+    std::vector<const gateway_session*> others = {};
+};
+
+// At the port asked for when it may have it, else at the session's own.
+void open_channel(gateway_session& session, channel_info channel, const port_choice& choice) {
+    const uint16_t wanted = channel.local_rtp ? ntohs(channel.local_rtp->sin_port) : 0;
+    const bool is_free = choice.honours_requests && wanted != 0 &&
+                         std::ranges::none_of(choice.others, [&](const gateway_session* other) {
+                             return local_port(*other) == wanted;
+                         });
+    const int port =
+        is_free ? wanted : scripted_gateway::first_rtp_port + 2 * ((session.number - 1) % rtp_port_pairs);
     channel.local_rtp = make_sockaddr_in({htonl(INADDR_LOOPBACK)}, port);
     channel.local_rtcp = make_sockaddr_in({htonl(INADDR_LOOPBACK)}, port + 1);
     session.channel = channel;
@@ -42,7 +59,7 @@ void open_channel(gateway_session& session, channel_info channel) {
 
 void configure(gateway_session& session, const channel_info& wanted) {
     if (!session.channel) // a made-up reply has told the client that one is open
-        open_channel(session, wanted);
+        open_channel(session, wanted, {.honours_requests = false});
     if (wanted.format && wanted.format->name == "rfc2833") {
         session.dtmf_pt = wanted.format->payload_type;
         return;
@@ -54,10 +71,11 @@ void configure(gateway_session& session, const channel_info& wanted) {
 }
 
 // Gives the request in words.
-std::string carry_out(gateway_session& session, mg_code code, wire_reader& request, wire_writer& reply) {
+std::string carry_out(gateway_session& session, mg_code code, wire_reader& request, wire_writer& reply,
+                      const port_choice& choice) {
     switch (code) {
     case MG_OPEN_CHANNEL:
-        open_channel(session, get_channel(request));
+        open_channel(session, get_channel(request), choice);
         reply.advance(encode_channel_info(*session.channel, reply.rest()));
         return "open";
     case MG_SET_CHANNEL_INFO: {
@@ -100,11 +118,17 @@ std::string gateway_session::flow() const {
     return channel ? names.at(channel->channel_flags & MG_CHANNEL_BOTH_WAYS) : "";
 }
 
-std::string gateway_session::remote() const {
-    if (!channel || !channel->remote_rtp)
-        return {};
-    return dotted(channel->remote_rtp->sin_addr) + ":" + std::to_string(ntohs(channel->remote_rtp->sin_port));
+namespace {
+
+std::string text_of_endpoint(const mg_endpoint& endpoint) {
+    return endpoint ? dotted(endpoint->sin_addr) + ":" + std::to_string(ntohs(endpoint->sin_port)) : "";
 }
+
+} // namespace
+
+std::string gateway_session::remote() const { return channel ? text_of_endpoint(channel->remote_rtp) : ""; }
+
+std::string gateway_session::local() const { return channel ? text_of_endpoint(channel->local_rtp) : ""; }
 
 scripted_gateway::scripted_gateway(std::string path, std::vector<std::string> codecs)
     : path_(std::move(path)), codecs_(std::move(codecs)), poller_(epoll_create1(EPOLL_CLOEXEC)),
@@ -187,6 +211,11 @@ void scripted_gateway::come_back() {
     watch(listener_.get());
 }
 
+void scripted_gateway::choose_own_ports() {
+    const auto lock = caught_up();
+    chooses_own_ports_ = true;
+}
+
 void scripted_gateway::set_codecs(std::vector<std::string> codecs) {
     const auto lock = caught_up();
     codecs_ = std::move(codecs);
@@ -266,9 +295,14 @@ void scripted_gateway::serve(connection& client, std::string_view payload) {
     std::array<uint8_t, 1024> buffer{};
     wire_writer reply(buffer);
     reply.put(static_cast<uint8_t>(code + 1));
+    port_choice choice{.honours_requests = !chooses_own_ports_};
+    for (const connection& other : connections_) {
+        if (&other != &client && other.is_session)
+            choice.others.push_back(&other.session);
+    }
     if (client.is_session)
         requests_.push_back(std::to_string(client.session.number) + " " +
-                            carry_out(client.session, code, request, reply));
+                            carry_out(client.session, code, request, reply, choice));
     else
         describe(reply);
     EXPECT_EQ(request.position(), payload.size()) << "a malformed request with the code " << int{code};
