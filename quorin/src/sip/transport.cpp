@@ -64,11 +64,13 @@ ssize_t receive_datagram(ksock& sock, sockaddr_in& source) {
                                        as_sockaddr(source), &length));
 }
 
-// A telephone like this one sends the four bytes of an RFC 2833 event in an INFO only up to their first NUL,
-// under a Content-Length of 4. Such an INFO is still taken, without its body.
+// Telephones of earlier builds send the four bytes of an RFC 2833 event in an INFO only up to their first
+// NUL, under a Content-Length of 4. Such an INFO is still taken, without its body; no other request is.
 bool has_untrusted_length(const osip_message_t& message, content_length_fit fit) {
+    const bool is_short_event =
+        method_of(message) == "INFO" && has_content_type(message, telephone_event_type);
     return fit == content_length_fit::malformed ||
-           (fit == content_length_fit::beyond_datagram && !has_content_type(message, telephone_event_type));
+           (fit == content_length_fit::beyond_datagram && !is_short_event);
 }
 
 } // namespace

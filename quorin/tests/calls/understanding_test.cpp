@@ -50,6 +50,10 @@ TEST_F(understanding, what_cannot_be_understood_is_refused_and_changes_nothing) 
     } cases[] = {
         {"a length beyond the datagram",
          with_length(invite({sdp_type}, offer), std::to_string(offer.size() + 1)), 400},
+        {"a length beyond the datagram under the type of a digit",
+         with_length(invite({"Content-Type: audio/telephone-event"}, offer),
+                     std::to_string(offer.size() + 1)),
+         400},
         {"a negative length", with_length(invite({sdp_type}, offer), "-1"), 400},
         {"a length that is no number", with_length(invite({sdp_type}, offer), "12a"), 400},
         {"two lengths", invite({sdp_type, "Content-Length: 7"}, offer).text(), 400},
@@ -144,7 +148,7 @@ TEST_F(understanding, an_offer_among_other_parts_and_a_repeated_length_are_under
     expect("SIP/2.0 200");
 }
 
-// Such a telephone sends an RFC 2833 event in an INFO only up to the first NUL of its four bytes.
+// Earlier builds send an RFC 2833 event in an INFO only up to the first NUL of its four bytes.
 TEST_F(understanding, a_digit_from_another_telephone_of_ours_still_counts) {
     far_party bob = connect();
     const std::string sent_by_us =
