@@ -221,11 +221,13 @@ void reinvite_process(call& c, transaction& trans) {
     // Nor for a call that nobody has answered: its caller could connect it by himself.
     if (!c.answered || (!call_is_current(c) && (ln.current_call || !call_is_pending(c)))) {
         LOG("\t\tcan not reinvite pending call!\n");
-        return respond_tagged(trans, 403);
+        respond_tagged(trans, 403);
+        return reinvite_wait_for_ack(c);
     }
     const int status = renegotiate(c, trans);
     if (status != no_refusal) {
         respond_tagged(trans, status); // ahead of the BYE that may follow
+        reinvite_wait_for_ack(c);
         line_change_state(ln, LNE_RETRIEVE_FAIL);
     }
 }
@@ -237,6 +239,16 @@ void transport_process_ack(phone& ph, const osip_message_t& ack) {
         return LOG("\t\tcan't find call!\n");
     start_acknowledged_media(*c, ack);
     reinvite_ack_received(*c);
+}
+
+void transport_process_refusal_ack(phone& ph, const osip_message_t& ack) {
+    if (call* c = phone_search_call_by_dialog_uas(ph, ack))
+        reinvite_ack_received(*c);
+}
+
+void reinvite_refused(transaction& trans) {
+    if (call* c = phone_search_call_by_dialog_uas(phone_of(trans), trans.request()))
+        reinvite_wait_for_ack(*c);
 }
 
 void reinvite_accepted(call& c, const osip_message_t& response) {

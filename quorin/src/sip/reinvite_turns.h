@@ -6,14 +6,14 @@
 
 namespace quorin {
 
-// Ours has no final response, our 200 to the peer's has no ACK, or the wait after a 491 runs.
+// Ours has no final response, our final response to the peer's has no ACK, or the wait after a 491 runs.
 bool reinvite_must_wait(const call& c);
 
 // The channel is switched already; the peer is told when the dialog is free. A later wish replaces this one.
 void reinvite_hold_back(call& c, reinvite_kind kind);
 
-// Our 200 to an INVITE of the peer has gone. The dialog is busy until its ACK, or until the 200's repeats
-// end.
+// Our final response to an INVITE of the peer has gone. The dialog is busy until its ACK, or until a 200's
+// repeats end.
 void reinvite_wait_for_ack(call& c);
 void reinvite_ack_received(call& c);
 

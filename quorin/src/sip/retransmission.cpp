@@ -140,9 +140,12 @@ bool transport_resend_filter(phone& ph, osip_message_t& message) {
         LOG("\t\t\x1b[1;31mtransport resend timeout!\x1b[m");
         LOG("\t\t\x1b[1;31mDelete 1 resend message!\n\x1b[m");
     }
-    if (method_of(message) == "ACK" && end_acknowledged(ph, message) == 200) {
-        transport_process_ack(ph, message);
-        return true; // its INVITE's transaction has ended with the 200
+    if (method_of(message) == "ACK") {
+        if (end_acknowledged(ph, message) == 200) {
+            transport_process_ack(ph, message);
+            return true; // its INVITE's transaction has ended with the 200
+        }
+        transport_process_refusal_ack(ph, message); // and the stack still absorbs it
     }
     if (method_of(message) == "CANCEL")
         end_cancelled(ph, message);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "sip/reinvite.h"
 #include "sip/respond.h"
 
 namespace quorin {
@@ -31,6 +32,8 @@ void refuse(transaction& trans, int status, std::string_view header = {}, std::s
     if (response && !header.empty())
         add_header(*response, header, value);
     respond(trans, std::move(response));
+    if (method_of(trans.request()) == "INVITE")
+        reinvite_refused(trans);
 }
 
 } // namespace

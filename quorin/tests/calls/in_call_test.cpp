@@ -365,6 +365,22 @@ TEST_F(in_call, a_reinvite_waits_until_the_one_before_it_has_its_final_response)
     EXPECT_EQ(state(), LS_HOLDING);
 }
 
+TEST_F(in_call, a_reinvite_waits_for_the_ack_of_our_refusal_of_the_peers) {
+    far_party bob = connect();
+    const std::pair<header_lines, int> cases[] = {{{sdp_type, "Require: foo"}, 420},
+                                                  {{"Content-Type: text/plain"}, 415}};
+    for (const auto& [headers, status] : cases) { // a hold, then a resume
+        bob.request("INVITE", headers, bob.sdp());
+        const sip_text refusal = expect("SIP/2.0 ");
+        EXPECT_EQ(refusal.status(), status);
+        user(":hold"); // before the ACK of that refusal
+        EXPECT_THAT(sent(), IsEmpty()) << status;
+        bob.ack(refusal);
+        expect_request(bob, "INVITE");
+    }
+    EXPECT_EQ(state(), LS_CONNECTED);
+}
+
 TEST(reinvite_repeat_wait, lies_in_the_window_of_the_side_that_waits) {
     const std::tuple<bool, uint32_t, int64_t> cases[] = {
         {true, 0, 2100}, {true, 1, 2110}, {true, 190, 4000},  {true, 191, 2100},
