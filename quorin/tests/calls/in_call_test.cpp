@@ -488,6 +488,8 @@ TEST_F(in_call, digits_go_out_in_the_form_that_is_configured_or_that_the_peer_ac
     const sip_text event = expect_request(bob, "INFO");
     EXPECT_EQ(event.header("Content-Type"), "audio/telephone-event");
     EXPECT_EQ(event.body(), std::string("\x00\x07\x00\xa0", 4));
+    user("5"); // its third byte is a NUL too
+    EXPECT_EQ(expect_request(bob, "INFO").body(), std::string("\x05\x07\x00\xa0", 4));
 
     bob.request("INVITE", {sdp_type, "Accept: application/sdp, application/dtmf-relay"}, bob.sdp());
     sent();
