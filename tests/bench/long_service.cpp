@@ -46,6 +46,17 @@ void expect_back_at(const holdings& before, quorin_agent& subject) {
     EXPECT_EQ(subject.gateway_channels(), "");
 }
 
+// A telephone may have 32 MiB in all.
+constexpr double flood_allowance_mib = 4;
+
+// Idle, at the peak of the flood and once it has passed.
+void expect_within_allowance(const holdings& idle, double peak, const holdings& after) {
+    printf("resident memory: %5.2f MiB idle, %5.2f MiB at the peak of the flood, %5.2f MiB after it\n",
+           idle.resident, peak, after.resident);
+    EXPECT_LE(peak, idle.resident + flood_allowance_mib);
+    EXPECT_LE(after.resident, idle.resident + flood_allowance_mib);
+}
+
 struct long_service : testing::Test {
     // The last ones begin when a transfer's calls are released, and linger for 32 s. What the transport keeps
     // beyond them goes with the next message that arrives, so each agent is sent a response to nothing.
@@ -54,6 +65,18 @@ struct long_service : testing::Test {
         for (const auto& [number, since] : board.registered_at)
             board.send(number, quorin::make_response({new_request("OPTIONS", number).text()}, 200));
         board.run_for(1s);
+    }
+
+    // No call in the flood rang later than 50 ms, and the memory that it took comes back.
+    void expect_the_flood_passed(const std::vector<double>& ring_times, const holdings& before) {
+        EXPECT_LE(std::ranges::max(ring_times), 50);
+        const holdings in_flood(a);
+        in_flood.print(a.number + " in the flood:");
+
+        const double peak = peak_resident_mib(a.pid());
+        let_transactions_run_out();
+        expect_within_allowance(before, peak, holdings(a));
+        expect_back_at(before, a);
     }
 
     support::private_network network;
@@ -134,9 +157,6 @@ std::string stray_request(int serial, const std::string& number) {
     return request.text();
 }
 
-// A telephone may have 32 MiB in all.
-constexpr double flood_allowance_mib = 4;
-
 // Sends the requests at that rate, with a call from bob after every so many of them. Gives the times after
 // which the calls rang.
 std::vector<double> flood(quorin_agent& subject, int total, int per_second, int requests_between_calls,
@@ -154,14 +174,6 @@ std::vector<double> flood(quorin_agent& subject, int total, int per_second, int 
     return ring_times;
 }
 
-// Idle, at the peak of the flood and once it has passed.
-void expect_within_allowance(const holdings& idle, double peak, const holdings& after) {
-    printf("resident memory: %5.2f MiB idle, %5.2f MiB at the peak of the flood, %5.2f MiB after it\n",
-           idle.resident, peak, after.resident);
-    EXPECT_LE(peak, idle.resident + flood_allowance_mib);
-    EXPECT_LE(after.resident, idle.resident + flood_allowance_mib);
-}
-
 TEST_F(long_service, in_a_flood_a_call_rings_within_50_ms_and_the_memory_comes_back) {
     constexpr int per_second = 200;
     constexpr auto flood_time = 40s;
@@ -173,14 +185,7 @@ TEST_F(long_service, in_a_flood_a_call_rings_within_50_ms_and_the_memory_comes_b
     const std::vector<double> ring_times =
         flood(a, per_second * flood_time.count(), per_second, per_second,
               [&](int serial) { board.send(a.number, stray_request(serial, a.number)); });
-    EXPECT_LE(std::ranges::max(ring_times), 50);
-    const holdings in_flood(a);
-    in_flood.print(a.number + " in the flood:");
-
-    const double peak = peak_resident_mib(a.pid());
-    let_transactions_run_out();
-    expect_within_allowance(before, peak, holdings(a));
-    expect_back_at(before, a);
+    expect_the_flood_passed(ring_times, before);
 }
 
 TEST_F(long_service, in_a_flood_of_options_a_repeat_gets_the_first_answer_and_a_call_rings_within_50_ms) {
@@ -210,14 +215,7 @@ TEST_F(long_service, in_a_flood_of_options_a_repeat_gets_the_first_answer_and_a_
         stray.call_id = "stray-" + std::to_string(serial);
         board.send(a.number, stray.text());
     });
-    EXPECT_LE(std::ranges::max(ring_times), 50);
-    const holdings in_flood(a);
-    in_flood.print(a.number + " in the flood:");
-
-    const double peak = peak_resident_mib(a.pid());
-    let_transactions_run_out();
-    expect_within_allowance(before, peak, holdings(a));
-    expect_back_at(before, a);
+    expect_the_flood_passed(ring_times, before);
 }
 
 } // namespace
