@@ -6,11 +6,11 @@
 
 using names = std::span<const char*>;
 
-// Each does something after its call, so that the call keeps its frame.
+// Each does something after its call, so that the call keeps its frame, and none is cloned under another name.
 extern "C" {
-[[gnu::noinline]] size_t probe_inner(names found) { return quorin::btrace_symbols(found) + 1; }
-[[gnu::noinline]] size_t probe_middle(names found) { return probe_inner(found) + 1; }
-[[gnu::noinline]] size_t probe_outer(names found) { return probe_middle(found) - 2; }
+[[gnu::noipa]] size_t probe_inner(names found) { return quorin::btrace_symbols(found) + 1; }
+[[gnu::noipa]] size_t probe_middle(names found) { return probe_inner(found) + 1; }
+[[gnu::noipa]] size_t probe_outer(names found) { return probe_middle(found) - 2; }
 }
 
 int main() {
