@@ -1,7 +1,8 @@
 #include "core/object.h"
 
+#include <strings.h>
+
 #include "core/ktimer.h"
-#include "platform/text.h"
 
 namespace quorin {
 
@@ -15,8 +16,9 @@ void obj_forget(obj_head& record) {
     record.self.reset();
 }
 
-obj_head* obj_find_parent(obj_head* record, std::string_view type_name) {
-    while (record && !platform::equals_nocase(record->type_name, type_name))
+// Handlers ask for a type by the text that its records carry, so most steps compare no letters.
+obj_head* obj_find_parent(obj_head* record, const char* type_name) {
+    while (record && record->type_name != type_name && strcasecmp(record->type_name, type_name) != 0)
         record = record->owner;
     return record;
 }

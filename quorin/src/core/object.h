@@ -4,7 +4,6 @@
 
 #include <cassert>
 #include <memory>
-#include <string_view>
 
 namespace quorin {
 
@@ -30,7 +29,7 @@ protected:
 void obj_forget(obj_head& record);
 
 // The record itself or the nearest of its owners with that type name, whatever its case.
-obj_head* obj_find_parent(obj_head* record, std::string_view type_name);
+obj_head* obj_find_parent(obj_head* record, const char* type_name);
 
 // The same, for an owner that the record always has. A record type names itself in `type`.
 template <typename T>

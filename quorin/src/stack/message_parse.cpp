@@ -1,6 +1,7 @@
 // The library is given only the start line and the headers. With a body it would fail the whole message for
 // a wrong length or a bad multipart, and leak on a part with two types.
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "core/log.h"
@@ -26,28 +27,41 @@ constexpr size_t max_list_items = 4096;
 constexpr size_t max_body_parts = 64;
 constexpr size_t list_item_size = 100;
 
-// Headers, values and parameters. Each has its mark, so there are no more than this.
+// Headers, values and parameters. Each has its mark, so there are no more than this. Every datagram is
+// counted, so by a table rather than by four comparisons a byte.
 size_t count_list_items(std::string_view text) {
-    const auto is_mark = [](char c) { return c == ':' || c == ',' || c == ';' || c == '&'; };
-    return static_cast<size_t>(std::ranges::count_if(text, is_mark));
+    static constexpr auto is_mark = [] {
+        std::array<uint8_t, 256> table{};
+        for (const char mark : std::string_view(":,;&"))
+            table[static_cast<unsigned char>(mark)] = 1;
+        return table;
+    }();
+    size_t count = 0;
+    for (const char c : text)
+        count += is_mark[static_cast<unsigned char>(c)];
+    return count;
 }
 
 // A line may end in CR, LF or both.
 std::string_view take_line(std::string_view& text) {
-    size_t length = 0;
-    while (length < text.size() && text[length] != '\r' && text[length] != '\n')
-        ++length;
+    size_t length = std::min(text.find('\n'), text.size());
+    length = std::min(text.substr(0, length).find('\r'), length);
     const std::string_view line = text.substr(0, length);
     text = tail(text, length + (text.substr(length).starts_with("\r\n") ? 2 : 1));
     return line;
 }
 
-// The next header with its continuation lines; empty at the blank line that ends the headers.
-std::string take_header(std::string_view& text) {
-    std::string header(take_line(text));
-    while (!header.empty() && (text.starts_with(' ') || text.starts_with('\t')))
-        header.append(" ").append(trim(take_line(text)));
-    return header;
+// The next header; empty at the blank line that ends the headers. One with continuation lines is joined in
+// `folded`, and the view is of that.
+std::string_view take_header(std::string_view& text, std::string& folded) {
+    const auto continues = [&text] { return text.starts_with(' ') || text.starts_with('\t'); };
+    const std::string_view line = take_line(text);
+    if (line.empty() || !continues())
+        return line;
+    folded.assign(line);
+    while (continues())
+        folded.append(" ").append(trim(take_line(text)));
+    return folded;
 }
 
 // Up to the next comma that is not within quotes.
@@ -104,8 +118,10 @@ void take_content_length(message_parts& parts, std::string_view value) {
 message_parts split_message(std::string_view text) {
     message_parts parts;
     text = tail(text, text.find_first_not_of("\r\n"));
+    parts.head.reserve(text.size() + 2);
     parts.head.append(take_line(text)).append("\r\n");
-    for (std::string header; !(header = take_header(text)).empty();) {
+    std::string folded;
+    for (std::string_view header; !(header = take_header(text, folded)).empty();) {
         const std::string_view name = trim(before(header, ':'));
         const std::string_view value = trim(after(header, ':'));
         if (equals_nocase(name, "content-length") || equals_nocase(name, "l"))

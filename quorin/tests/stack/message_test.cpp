@@ -91,6 +91,18 @@ TEST(message, headers_are_found_however_they_are_written) {
     EXPECT_EQ(call_id_of(*message), "c@h");
 }
 
+TEST(message, lines_may_end_in_cr_lf_or_both_and_go_on_in_the_next) {
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const std::string text = replace_all(head, "\r\n", end) + "Subject: one" + end + "\t two" + end +
+                                 "  three" + end + "Event: refer" + end + end;
+        const sip_message message = osip_message_parse(text);
+        ASSERT_TRUE(message) << testing::PrintToString(end);
+        EXPECT_EQ(find_header(*message, "subject"), "one two three");
+        EXPECT_EQ(find_header(*message, "event"), "refer");
+        EXPECT_EQ(cseq_number(*message), 7);
+    }
+}
+
 TEST(message, a_sipfrag_needs_no_line_end) {
     for (const char* body : {"SIP/2.0 200 OK", "SIP/2.0 200 OK\n", "SIP/2.0 200 OK\r\nServer: x\r\n\r\n"})
         EXPECT_EQ(sipfrag_status(body), 200) << body;
