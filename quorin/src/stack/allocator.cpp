@@ -13,8 +13,9 @@ namespace {
 
 constexpr size_t granule = 16;
 constexpr size_t largest_kept = 256;
-// Of each size: enough for the messages of a call, and at most about 270 KiB in all.
-constexpr size_t kept_per_size = 128;
+// Of each size: enough for the messages of a call (the small texts of one call outnumber 128), and at most
+// about 540 KiB in all.
+constexpr size_t kept_per_size = 256;
 
 struct waiting_block {
     waiting_block* next;

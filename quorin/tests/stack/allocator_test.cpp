@@ -30,12 +30,12 @@ TEST(allocator, a_block_from_elsewhere_waits_too_and_the_lists_keep_a_limit) {
     osip_pool_free(malloc(20)); // NOLINT(cppcoreguidelines-no-malloc): as a block that the library was given
     EXPECT_EQ(osip_pool_waiting(), 1U);
 
-    std::vector<void*> blocks(300);
+    std::vector<void*> blocks(400);
     for (void*& block : blocks)
         block = osip_pool_malloc(64);
     for (void* block : blocks)
         osip_pool_free(block);
-    EXPECT_EQ(osip_pool_waiting(), 1U + 128U);
+    EXPECT_EQ(osip_pool_waiting(), 1U + 256U);
     osip_allocator_release();
     EXPECT_EQ(osip_pool_waiting(), 0U);
 }
