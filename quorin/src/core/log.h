@@ -1,7 +1,9 @@
 // The agent's log, on standard error. Passwords, keys and credentials never go into it.
 #pragma once
 
-#define LOG(...) ::quorin::log_message(__FILE__, __LINE__, __func__, __VA_ARGS__)
+// The values of an entry are not even worked out while the log goes nowhere.
+#define LOG(...) \
+    (::quorin::log_is_kept() ? ::quorin::log_message(__FILE__, __LINE__, __func__, __VA_ARGS__) : void())
 #define LOG_FAILED() LOG("\t\t\x1b[1;31mFUNCTION FAILED\x1b[m\n")
 #define LOG_CHECKPOINT() LOG("\t\t\x1b[1;33mCHECKPOINT\x1b[m\n")
 
