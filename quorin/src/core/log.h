@@ -2,7 +2,7 @@
 #pragma once
 
 // The values of an entry are not even worked out while the log goes nowhere.
-#define LOG(...) \
+#define LOG(...)                                                                                             \
     (::quorin::log_is_kept() ? ::quorin::log_message(__FILE__, __LINE__, __func__, __VA_ARGS__) : void())
 #define LOG_FAILED() LOG("\t\t\x1b[1;31mFUNCTION FAILED\x1b[m\n")
 #define LOG_CHECKPOINT() LOG("\t\t\x1b[1;33mCHECKPOINT\x1b[m\n")

@@ -6,7 +6,7 @@
 
 using names = std::span<const char*>;
 
-// Each does something after its call, so that the call keeps its frame, and none is cloned under another name.
+// Each does something after its call, so that the call keeps its frame, and none is cloned under a new name.
 extern "C" {
 [[gnu::noipa]] size_t probe_inner(names found) { return quorin::btrace_symbols(found) + 1; }
 [[gnu::noipa]] size_t probe_middle(names found) { return probe_inner(found) + 1; }
