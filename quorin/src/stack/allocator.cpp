@@ -65,9 +65,18 @@ void osip_pool_free(void* block) {
 
 // NOLINTEND(cppcoreguidelines-no-malloc)
 
+// The sanitizer finds a use after free only in blocks that are really freed. GCC names it by a macro, clang
+// by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORIN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORIN_SANITIZED 1
+#endif
+#endif
+
 void osip_allocator_start() {
-// The sanitizer finds a use after free only in blocks that are really freed.
-#ifndef __SANITIZE_ADDRESS__
+#ifndef QUORIN_SANITIZED
     osip_set_allocators(osip_pool_malloc, osip_pool_realloc, osip_pool_free);
 #endif
 }
