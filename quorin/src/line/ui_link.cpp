@@ -44,8 +44,12 @@ unique_fd create_ui_socket(const std::string& peer, int type, const std::string&
 // False, with errno set, on failure. A Unix socket is left unconnected, so that its peer may start again: a
 // socket connected to the peer's old one would refuse what the new one sends.
 bool send_to_peer(const line& ln, std::string_view datagram) {
-    if (!ln.ui_address)
+    if (ln.ui_connected)
         return TEMP_FAILURE_RETRY(send(ln.ui_fd, datagram.data(), datagram.size(), 0)) >= 0;
+    if (!ln.ui_address) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     return TEMP_FAILURE_RETRY(sendto(ln.ui_fd, datagram.data(), datagram.size(), 0,
                                      as_sockaddr(*ln.ui_address), sizeof *ln.ui_address)) >= 0;
 }
@@ -127,11 +131,9 @@ bool line_connect_ui(line& ln) {
         return false;
     }
     ln.ui_fd = fd.get();
-    if (!is_console && !parse_sockaddr_in(ln.ui_peer)) {
+    ln.ui_connected = !is_console && parse_sockaddr_in(ln.ui_peer);
+    if (!is_console && !ln.ui_connected)
         ln.ui_address = platform::unix_address(ln.ui_peer);
-        if (!ln.ui_address)
-            LOG("\t\tbad ui address: %s\n", ln.ui_peer.c_str());
-    }
     ksock_registry& sockets = app_of(ln).sockets;
     if (is_console) {
         ksock_register(sockets, std::move(fd), {nullptr, console_recv, console_recv}, ln);

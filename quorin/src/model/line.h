@@ -31,7 +31,8 @@ struct line : obj_head {
     std::string ui_peer; // empty: the console is the user interface
     std::string ui_path;
     int ui_fd = -1;
-    std::optional<sockaddr_un> ui_address; // a Unix peer's, made when the link opens; none when connected
+    bool ui_connected = false;             // to an IPv4 peer
+    std::optional<sockaddr_un> ui_address; // a Unix peer's, made when the link opens; none if too long
     milliseconds ui_pause{0};              // the latest wait for a busy user interface; 0 while it keeps up
     std::string console_typed;             // what has come from the console and is no whole command yet
     std::string msg_buf;                   // the body of the next "STATE" message of --newui
