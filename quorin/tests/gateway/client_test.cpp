@@ -156,14 +156,18 @@ TEST(gateway_connection, a_reply_that_comes_in_pieces_is_read_whole) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()), 0);
     const unique_fd ours(ends[0]);
     const unique_fd theirs(ends[1]);
+    // As a gateway does, it answers the second request only once it has come.
     std::thread gateway([&] {
-        for (const std::string& piece :
-             {hex("05"), hex("00") + "abc", std::string("de"), hex("0100") + "f"}) {
+        for (const std::string& piece : {hex("05"), hex("00") + "abc", std::string("de")}) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             send(theirs.get(), piece.data(), piece.size(), 0);
         }
+        char request = 0;
+        if (recv(theirs.get(), &request, 1, 0) == 1)
+            send(theirs.get(), (hex("0100") + "f").data(), 3, 0);
     });
     EXPECT_EQ(mgcli_recv_packet(ours.get(), 256), std::vector<uint8_t>({'a', 'b', 'c', 'd', 'e'}));
+    ASSERT_EQ(send(ours.get(), "?", 1, 0), 1);
     EXPECT_EQ(mgcli_recv_packet(ours.get(), 256), std::vector<uint8_t>({'f'}));
     gateway.join();
 }
