@@ -10,15 +10,18 @@ if(CCACHE)
 endif()
 
 # Assertions guard our own mistakes, so they stay on in a release. Optimised across units, -O2 takes a tenth
-# less time a call than -Os, and the programs are smaller than -Os makes them unit by unit.
+# less time a call than -Os, and the programs stay about as small.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -ffunction-sections -fdata-sections")
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Wl,--gc-sections,--as-needed,-z,relro,-z,now")
 set(CMAKE_CXX_FLAGS_DEBUG "-g1 -D_GLIBCXX_ASSERTIONS")
 
 # Back traces walk frame pointers, or on ARM the unwind tables. The log names source files from the project's root.
-add_compile_options(-Wall -Wextra -Wshadow -Wformat=2 -Werror -fno-omit-frame-pointer -funwind-tables
-                    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+set(warnings -Wall -Wextra -Wshadow -Wformat=2 -Werror)
+add_compile_options(${warnings} -fno-omit-frame-pointer -funwind-tables -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+# Optimised across units, the code is compiled once more when it is linked, and the warnings that need the
+# optimiser come from there.
+add_link_options(${warnings})
 
 if(PHONE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)

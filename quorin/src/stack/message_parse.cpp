@@ -42,10 +42,12 @@ size_t count_list_items(std::string_view text) {
     return count;
 }
 
-// A line may end in CR, LF or both.
+// A line may end in CR, LF or both. Both lie below every printable character, so most bytes take one look.
 std::string_view take_line(std::string_view& text) {
-    size_t length = std::min(text.find('\n'), text.size());
-    length = std::min(text.substr(0, length).find('\r'), length);
+    const auto ends_line = [](char c) { return c <= '\r' && (c == '\r' || c == '\n'); };
+    size_t length = 0;
+    while (length < text.size() && !ends_line(text[length]))
+        ++length;
     const std::string_view line = text.substr(0, length);
     text = tail(text, length + (text.substr(length).starts_with("\r\n") ? 2 : 1));
     return line;
