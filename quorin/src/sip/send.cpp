@@ -43,9 +43,8 @@ std::string cal_message_len(osip_message_t& message) {
 }
 
 void msg_send(phone& ph, std::string_view bytes, const host_port& destination) {
-    if (log_is_kept())
-        LOG("\n\tSending Message to %s:%d:\n%s\n", destination.host.c_str(), destination.port,
-            loggable(bytes).c_str());
+    LOG("\n\tSending Message to %s:%d:\n%s\n", destination.host.c_str(), destination.port,
+        loggable(bytes).c_str());
     app& application = app_of(ph);
     const ksock* sock = ksock_find(application.sockets, ph.sip_fd);
     if (sock && sock->send_queue.size() >= max_queued_datagrams)

@@ -116,8 +116,7 @@ void transport_handle(phone& ph, std::string_view datagram, const sockaddr_in& s
         return;
     }
 
-    if (log_is_kept())
-        LOG("\n\tRAW packet=\n%s\n", loggable(text).c_str());
+    LOG("\n\tRAW packet=\n%s\n", loggable(text).c_str());
     auto [message, length_fit] = osip_datagram_parse(datagram);
     if (!message)
         return;
