@@ -19,6 +19,7 @@ constexpr int calls_in_a_row = 600;
 constexpr int counted_calls = 100;
 constexpr int options_in_a_row = 5000;
 constexpr int session_requests = 200;
+constexpr double phonesim_goal_us = 50; // so that the bench measures the agent more than the simulator
 constexpr auto settling_time = 200ms;
 constexpr auto idle_time = 30s;
 
@@ -63,10 +64,12 @@ void measure(agent&& subject, samples& into, bool counts_calls) {
     board.run_for(settling_time);
     into.memory.push_back(resident_mib(subject.pid()));
 
+    std::vector<double> ringing;
     const fractional_ms cpu_before = cpu_time(subject.pid());
     for (int call = 0; call < calls_in_a_row; ++call)
-        into.ringing.push_back(call_from_bob(subject).to_180.count());
+        ringing.push_back(call_from_bob(subject).to_180.count());
     into.cpu.push_back((cpu_time(subject.pid()) - cpu_before).count() / calls_in_a_row);
+    into.ringing.push_back(median(ringing));
 
     for (int request = 0; request < options_in_a_row; ++request) {
         board.send(subject.number, new_request("OPTIONS", subject.number).text());
@@ -79,7 +82,9 @@ void measure(agent&& subject, samples& into, bool counts_calls) {
     const auto counted = system_calls_during(subject.pid(), [&] { make_calls(subject, counted_calls); });
     for (const auto& [name, count] : counted)
         into.calls_by_name[name].push_back(count / counted_calls);
-    into.system_calls.push_back(counted.contains("total") ? counted.at("total") / counted_calls : 0);
+    if (!counted.contains("total"))
+        throw std::runtime_error("strace has counted no system calls");
+    into.system_calls.push_back(counted.at("total") / counted_calls);
 }
 
 void count_instructions(agent&& subject, const std::string& profile, samples& into) {
@@ -201,9 +206,12 @@ TEST(speed, of_the_gateways) {
     support::child minimal({support::program_path("bench_gateway"), bench_socket});
     if (!support::eventually([&] { return std::filesystem::exists(bench_socket); }))
         throw std::runtime_error("bench_gateway does not start");
-    printf("A gateway's answer to a session request (connect, open a channel): phonesim's %.0f µs, the "
-           "bench's %.0f µs.\n",
-           session_request_time(simulator.root().path("/tmp/mg0")), session_request_time(bench_socket));
+    const double phonesim_time = session_request_time(simulator.root().path("/tmp/mg0"));
+    printf(
+        "A gateway's answer to a session request (connect, open a channel): phonesim's %.0f µs (goal about "
+        "%.0f µs, %s), the bench's %.0f µs.\n",
+        phonesim_time, phonesim_goal_us, phonesim_time <= phonesim_goal_us ? "met" : "MISSED",
+        session_request_time(bench_socket));
 }
 
 TEST(idle, each_program_wakes_only_for_its_own_timers) {
