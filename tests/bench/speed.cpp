@@ -65,6 +65,7 @@ void measure(agent&& subject, samples& into, bool counts_calls) {
     into.memory.push_back(resident_mib(subject.pid()));
 
     std::vector<double> ringing;
+    ringing.reserve(calls_in_a_row);
     const fractional_ms cpu_before = cpu_time(subject.pid());
     for (int call = 0; call < calls_in_a_row; ++call)
         ringing.push_back(call_from_bob(subject).to_180.count());
