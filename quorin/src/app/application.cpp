@@ -76,6 +76,8 @@ void p2p_send_dumy_login_state(const phone& ph) {
 }
 
 void log_timeouts(const app& application) {
+    if (!log_is_kept())
+        return;
     const long stack_ms = osip_timers_gettimeout(application.phone.osip);
     LOG("\n\tosip timeout = %ld:%ld\n", stack_ms < 0 ? -1 : stack_ms / 1000,
         stack_ms < 0 ? 0 : stack_ms % 1000 * 1000);

@@ -2,9 +2,21 @@
 
 #include <strings.h>
 
+#include <cctype>
+
 #include "core/ktimer.h"
 
 namespace quorin {
+namespace {
+
+// Handlers ask for a type by the text that its records carry, and most types' names begin with a letter of
+// their own, so most steps compare a pointer and one letter.
+bool is_type(const char* name, const char* type_name) {
+    const auto folded = [](char letter) { return std::tolower(static_cast<unsigned char>(letter)); };
+    return name == type_name || (folded(*name) == folded(*type_name) && strcasecmp(name, type_name) == 0);
+}
+
+} // namespace
 
 obj_head::~obj_head() { obj_forget(*this); }
 
@@ -16,9 +28,8 @@ void obj_forget(obj_head& record) {
     record.self.reset();
 }
 
-// Handlers ask for a type by the text that its records carry, so most steps compare no letters.
 obj_head* obj_find_parent(obj_head* record, const char* type_name) {
-    while (record && record->type_name != type_name && strcasecmp(record->type_name, type_name) != 0)
+    while (record && !is_type(record->type_name, type_name))
         record = record->owner;
     return record;
 }

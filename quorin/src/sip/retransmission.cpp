@@ -22,7 +22,12 @@ bool matches(const kept_message& kept, const message_key& key) {
     return kept.key == key && !key.to_tag.empty() && !key.from_tag.empty();
 }
 
-bool is_stale(const kept_message& kept) { return platform::now() > kept.expiry; }
+bool is_stale(const kept_message& kept, instant now) { return now > kept.expiry; }
+
+// A sweep runs for every datagram, over lists that may be full, so each of its passes reads the clock once.
+auto stale_now() {
+    return [now = platform::now()](const kept_message& kept) { return is_stale(kept, now); };
+}
 
 template <typename Entry>
 Entry& keep(klist<Entry>& list, std::unique_ptr<Entry> entry) {
@@ -32,7 +37,7 @@ Entry& keep(klist<Entry>& list, std::unique_ptr<Entry> entry) {
 }
 
 int transport_resend(resend_msg& entry) {
-    if (is_stale(entry)) {
+    if (is_stale(entry, platform::now())) {
         LOG("\t\t\x1b[1;31mtimeout!\n\x1b[m");
         return KTIMER_DONE;
     }
@@ -136,7 +141,7 @@ bool rerecv_send_ack(phone& ph, osip_message_t& ack) {
 }
 
 bool transport_resend_filter(phone& ph, osip_message_t& message) {
-    while (klist_delete_ex(ph.resend_msgs, is_stale)) {
+    while (klist_delete_ex(ph.resend_msgs, stale_now())) {
         LOG("\t\t\x1b[1;31mtransport resend timeout!\x1b[m");
         LOG("\t\t\x1b[1;31mDelete 1 resend message!\n\x1b[m");
     }
@@ -153,7 +158,7 @@ bool transport_resend_filter(phone& ph, osip_message_t& message) {
 }
 
 bool transport_rerecv_filter(phone& ph, osip_message_t& message) {
-    while (klist_delete_ex(ph.rerecv_msgs, is_stale)) {
+    while (klist_delete_ex(ph.rerecv_msgs, stale_now())) {
         LOG("\t\tfind rerecv timeout item!\n");
         LOG("\t\t\x1b[1;31mDelete 1 message!\n\x1b[m");
     }

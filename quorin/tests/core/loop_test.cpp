@@ -31,6 +31,7 @@ TEST(object, references_empty_when_the_record_dies) {
     const obj_ref<probe> reference = record.get();
     EXPECT_EQ(obj_find_parent(record.get(), "PROBE"), reference.get());
     EXPECT_EQ(obj_find_parent(record.get(), "line"), nullptr);
+    EXPECT_EQ(obj_find_parent(record.get(), "Prober"), nullptr);
     record.reset();
     EXPECT_FALSE(reference);
 }
