@@ -6,11 +6,6 @@
 #include <cstdlib>
 
 namespace platform {
-namespace {
-
-char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-} // namespace
 
 std::string format(const char* pattern, ...) {
     va_list arguments;

@@ -2,9 +2,8 @@
 
 #include <strings.h>
 
-#include <cctype>
-
 #include "core/ktimer.h"
+#include "platform/text.h"
 
 namespace quorin {
 namespace {
@@ -12,8 +11,8 @@ namespace {
 // Handlers ask for a type by the text that its records carry, and most types' names begin with a letter of
 // their own, so most steps compare a pointer and one letter.
 bool is_type(const char* name, const char* type_name) {
-    const auto folded = [](char letter) { return std::tolower(static_cast<unsigned char>(letter)); };
-    return name == type_name || (folded(*name) == folded(*type_name) && strcasecmp(name, type_name) == 0);
+    return name == type_name ||
+           (platform::to_lower(*name) == platform::to_lower(*type_name) && strcasecmp(name, type_name) == 0);
 }
 
 } // namespace
