@@ -59,12 +59,15 @@ void expect_within_allowance(const holdings& idle, double peak, const holdings& 
 
 struct long_service : testing::Test {
     // The last ones begin when a transfer's calls are released, and linger for 32 s. What the transport keeps
-    // beyond them goes with the next message that arrives, so each agent is sent a response to nothing.
+    // beyond them goes with the next message that arrives: an OPTIONS, because the blocks of any message wait
+    // on the allocator's lists until the last transaction has gone, here its own, 32 s later.
     void let_transactions_run_out() {
         board.run_for(38s);
-        for (const auto& [number, since] : board.registered_at)
-            board.send(number, quorin::make_response({new_request("OPTIONS", number).text()}, 200));
-        board.run_for(1s);
+        for (const auto& [number, since] : board.registered_at) {
+            board.send(number, new_request("OPTIONS", number).text());
+            board.await_response(200, "OPTIONS");
+        }
+        board.run_for(34s);
     }
 
     // No call in the flood rang later than 50 ms, and the memory that it took comes back.
