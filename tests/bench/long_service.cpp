@@ -60,7 +60,7 @@ void expect_within_allowance(const holdings& idle, double peak, const holdings& 
 struct long_service : testing::Test {
     // The last ones begin when a transfer's calls are released, and linger for 32 s. What the transport keeps
     // beyond them goes with the next message that arrives: an OPTIONS, because the blocks of any message wait
-    // on the allocator's lists until the last transaction has gone, here its own, 32 s later.
+    // on the allocator's lists until the last transaction or kept answer goes: the OPTIONS' answer, in 32 s.
     void let_transactions_run_out() {
         board.run_for(38s);
         for (const auto& [number, since] : board.registered_at) {
