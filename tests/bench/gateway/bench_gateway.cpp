@@ -2,17 +2,17 @@
 // soon as it has read it. It carries no voice: the channels that it opens are records, with an RTP port that
 // nothing listens on. It prints "connected" once a client has asked for its description.
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/unix_socket.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ std::string description() {
 }
 
 struct client {
-    int fd;
+    platform::unique_fd fd;
     uint16_t rtp_port;
     std::string input = {};
     std::string channel = {}; // as last configured; a session has one
@@ -126,7 +126,7 @@ std::string answer(client& session, std::string_view request) {
 // False once the client has gone.
 bool serve(client& session) {
     char block[4096];
-    const ssize_t count = read(session.fd, block, sizeof block);
+    const ssize_t count = read(session.fd.get(), block, sizeof block);
     if (count <= 0)
         return false;
     session.input.append(block, static_cast<size_t>(count));
@@ -142,31 +142,27 @@ bool serve(client& session) {
         replies += reply;
         session.input.erase(0, 2 + length);
     }
-    return replies.empty() || send(session.fd, replies.data(), replies.size(), MSG_NOSIGNAL) >= 0;
+    return replies.empty() || send(session.fd.get(), replies.data(), replies.size(), MSG_NOSIGNAL) >= 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
-    if (argc != 2 || strlen(argv[1]) >= sizeof address.sun_path) {
+    if (argc != 2 || !platform::unix_address(argv[1])) {
         fputs("usage: bench_gateway PATH\n", stderr);
         return 2;
     }
-    strcpy(address.sun_path, argv[1]);
-    unlink(argv[1]);
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, SOMAXCONN) != 0) {
+    const platform::unique_fd listener = platform::unix_bind(argv[1], SOCK_STREAM);
+    if (!listener || listen(listener.get(), SOMAXCONN) != 0) {
         perror(argv[1]);
         return 1;
     }
     std::list<client> clients;
     uint16_t next_port = first_rtp_port;
     for (std::vector<pollfd> entries;; entries.clear()) {
-        entries.push_back({listener, POLLIN, 0});
+        entries.push_back({listener.get(), POLLIN, 0});
         for (const client& each : clients)
-            entries.push_back({each.fd, POLLIN, 0});
+            entries.push_back({each.fd.get(), POLLIN, 0});
         if (poll(entries.data(), entries.size(), -1) < 0)
             continue;
         auto entry = entries.begin() + 1;
@@ -175,13 +171,12 @@ int main(int argc, char* argv[]) {
                 ++each;
                 continue;
             }
-            close(each->fd);
             each = clients.erase(each);
         }
-        const int accepted =
-            entries.front().revents & POLLIN ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-        if (accepted >= 0) {
-            clients.push_back({accepted, next_port});
+        platform::unique_fd accepted(
+            entries.front().revents & POLLIN ? accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC) : -1);
+        if (accepted) {
+            clients.push_back({std::move(accepted), next_port});
             next_port = next_port >= last_rtp_port ? first_rtp_port : next_port + 2;
         }
     }
