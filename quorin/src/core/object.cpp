@@ -8,8 +8,9 @@
 namespace quorin {
 namespace {
 
-// Handlers ask for a type by the text that its records carry, and on the chains that they walk (call, line,
-// group, phone, app) the names begin with different letters, so most steps compare a pointer and one letter.
+// Handlers ask for a type by the text that its records carry. Most of their walks go up from a call through
+// line, group and phone to the app, whose names begin with different letters, so most steps compare a pointer
+// and one letter.
 bool is_type(const char* name, const char* type_name) {
     return name == type_name ||
            (platform::to_lower(*name) == platform::to_lower(*type_name) && strcasecmp(name, type_name) == 0);

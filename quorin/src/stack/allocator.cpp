@@ -14,7 +14,7 @@ namespace {
 constexpr size_t granule = 16;
 constexpr size_t largest_kept = 256;
 // Of each size: enough for the messages of a call (the small texts of one call outnumber 128), and at most
-// about 540 KiB in all.
+// 544 KiB of room in all, about 600 KiB with the C library's own headers.
 constexpr size_t kept_per_size = 256;
 
 struct waiting_block {
