@@ -1,7 +1,6 @@
 #include "agents.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "platform/text.h"
 #include "platform/unix_socket.h"
@@ -64,7 +63,7 @@ quorin_agent::quorin_agent(switchboard& at, const std::string& own_number, const
         gateway_path = root.path(bench_gateway_socket);
         bench_gateway_.emplace(
             std::vector<std::string>{support::program_path("bench_gateway"), gateway_path});
-        if (!support::eventually([&] { return std::filesystem::exists(gateway_path); }))
+        if (!bench_gateway_->prints("listening"))
             throw std::runtime_error("bench_gateway does not start");
     }
     start(how.tool,

@@ -1,6 +1,7 @@
 // bench_gateway PATH: the least media gateway that the agent can work with, which answers every request as
 // soon as it has read it. It carries no voice: the channels that it opens are records, with an RTP port that
-// nothing listens on. It prints "connected" once a client has asked for its description.
+// nothing listens on. It prints "listening" once it takes connections, and "connected" once a client has
+// asked for its description.
 #include <poll.h>
 #include <unistd.h>
 
@@ -18,13 +19,13 @@ namespace {
 
 // A success is answered with the request's code plus one.
 enum : uint8_t {
-    get_info = 1,
-    open_channel = 3,
-    set_channel_info = 5,
-    set_channel_enable = 7,
-    close_channel = 9,
-    send_event = 13,
-    set_session_attr = 15,
+    MG_GET_INFO = 1,
+    MG_OPEN_CHANNEL = 3,
+    MG_SET_CHANNEL_INFO = 5,
+    MG_SET_CHANNEL_ENABLE = 7,
+    MG_CLOSE_CHANNEL = 9,
+    MG_SEND_EVENT = 13,
+    MG_SET_SESSION_ATTR = 15,
 };
 
 constexpr size_t name_size = 32;
@@ -95,32 +96,35 @@ void configure(client& session, std::string_view given) {
 }
 
 std::string answer(client& session, std::string_view request) {
+    using namespace std::string_literals;
+    const std::string refusal = "\0refused\0"s; // the failure code and its reason
+    if (request.empty())
+        return refusal;
     const auto code = static_cast<uint8_t>(request[0]);
     const std::string_view body = request.substr(1);
     std::string reply(1, static_cast<char>(code + 1));
     switch (code) {
-    case get_info:
+    case MG_GET_INFO:
         puts("connected");
         fflush(stdout);
         return reply + description();
-    case open_channel:
+    case MG_OPEN_CHANNEL:
         if (body.size() < channel_size)
             break;
         configure(session, body);
         return reply + session.channel;
-    case set_channel_info:
+    case MG_SET_CHANNEL_INFO:
         if (body.size() < 4 + channel_size || session.channel.empty())
             break;
         configure(session, body.substr(4));
         return reply + std::string(body.substr(0, 4)) + session.channel;
-    case close_channel: session.channel.clear(); return reply;
-    case set_channel_enable:
-    case send_event:
-    case set_session_attr: return reply;
+    case MG_CLOSE_CHANNEL: session.channel.clear(); return reply;
+    case MG_SET_CHANNEL_ENABLE:
+    case MG_SEND_EVENT:
+    case MG_SET_SESSION_ATTR: return reply;
     default: break;
     }
-    using namespace std::string_literals;
-    return "\0refused\0"s; // the failure code and its reason
+    return refusal;
 }
 
 // False once the client has gone.
@@ -135,7 +139,7 @@ bool serve(client& session) {
         const auto& in = session.input;
         const size_t length =
             in.size() < 2 ? 0 : static_cast<uint8_t>(in[0]) | static_cast<uint8_t>(in[1]) << 8;
-        if (length == 0 || in.size() < 2 + length)
+        if (in.size() < 2 || in.size() < 2 + length)
             break;
         const std::string reply = answer(session, std::string_view(in).substr(2, length));
         put(replies, static_cast<uint32_t>(reply.size()), 2);
@@ -157,6 +161,8 @@ int main(int argc, char* argv[]) {
         perror(argv[1]);
         return 1;
     }
+    puts("listening");
+    fflush(stdout);
     std::list<client> clients;
     uint16_t next_port = first_rtp_port;
     for (std::vector<pollfd> entries;; entries.clear()) {
