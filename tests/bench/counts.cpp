@@ -74,7 +74,10 @@ double instructions_during(pid_t process, const std::string& profile, const std:
     const size_t at = text.find("\nsummary:");
     if (at == std::string::npos)
         throw std::runtime_error("callgrind has written no summary in " + dump);
-    return std::stod(std::string(platform::after(text.substr(at + 1), ':')));
+    const double count = std::stod(std::string(platform::after(text.substr(at + 1), ':')));
+    if (count <= 0)
+        throw std::runtime_error("callgrind has counted no instructions in " + dump);
+    return count;
 }
 
 } // namespace bench

@@ -3,6 +3,7 @@
 // goal is shown and fails nothing: it may be the machine's doing.
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "agents.h"
 #include "counts.h"
@@ -97,11 +98,18 @@ void count_instructions(agent&& subject, const std::string& profile, samples& in
 
 // The medians of those that make a tenth of quorin's total or more, for either agent.
 void print_system_calls(const samples& ours, const samples& theirs) {
+    const auto median_of = [](const samples& agent, const std::string& name) {
+        const auto found = agent.calls_by_name.find(name);
+        return found == agent.calls_by_name.end() ? 0 : median(found->second);
+    };
+    std::set<std::string> names;
+    for (const samples* agent : {&ours, &theirs})
+        for (const auto& entry : agent->calls_by_name)
+            names.insert(entry.first);
     std::string line;
-    for (const auto& [name, counts] : ours.calls_by_name) {
-        const double count = median(counts);
-        const auto theirs_of = theirs.calls_by_name.find(name);
-        const double their_count = theirs_of == theirs.calls_by_name.end() ? 0 : median(theirs_of->second);
+    for (const std::string& name : names) {
+        const double count = median_of(ours, name);
+        const double their_count = median_of(theirs, name);
         if (name == "total" || std::max(count, their_count) < 0.1 * median(ours.system_calls))
             continue;
         line +=
@@ -166,7 +174,7 @@ void print_table(const samples& ours, const samples& theirs) {
     printf(
         "\nMedians of %d rounds, the counts of %d; quorin's gateway answers at once but for the row that "
         "names\n"
-        "phonesim's, whose time and memory are not counted; before the 180 quorin waits for the gateway.\n"
+        "phonesim's; neither gateway's time or memory is counted, but before the 180 quorin waits for it.\n"
         "baresip does its own media, here without an audio device. quorin keeps at most %zu server\n"
         "transactions, and ends the oldest early. Instructions from callgrind, system calls from strace -c;\n"
         "the profiles are in %s.\n\n",
@@ -205,7 +213,7 @@ TEST(speed, of_the_gateways) {
     const support::scratch_folder folder;
     const std::string bench_socket = folder.path("/mg");
     support::child minimal({support::program_path("bench_gateway"), bench_socket});
-    if (!support::eventually([&] { return std::filesystem::exists(bench_socket); }))
+    if (!minimal.prints("listening"))
         throw std::runtime_error("bench_gateway does not start");
     const double phonesim_time = session_request_time(simulator.root().path("/tmp/mg0"));
     printf(
