@@ -95,11 +95,12 @@ void configure(client& session, std::string_view given) {
     session.channel = updated.replace(local_rtp_offset, local.size(), local);
 }
 
+// The failure code and its reason.
+std::string refusal() { return {"\0refused\0", 9}; }
+
 std::string answer(client& session, std::string_view request) {
-    using namespace std::string_literals;
-    const std::string refusal = "\0refused\0"s; // the failure code and its reason
     if (request.empty())
-        return refusal;
+        return refusal();
     const auto code = static_cast<uint8_t>(request[0]);
     const std::string_view body = request.substr(1);
     std::string reply(1, static_cast<char>(code + 1));
@@ -124,7 +125,7 @@ std::string answer(client& session, std::string_view request) {
     case MG_SET_SESSION_ATTR: return reply;
     default: break;
     }
-    return refusal;
+    return refusal();
 }
 
 // False once the client has gone.
