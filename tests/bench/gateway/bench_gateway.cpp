@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <list>
@@ -130,17 +131,18 @@ std::string answer(client& session, std::string_view request) {
 
 // False once the client has gone.
 bool serve(client& session) {
-    char block[4096];
-    const ssize_t count = read(session.fd.get(), block, sizeof block);
+    std::array<char, 4096> block;
+    const ssize_t count = read(session.fd.get(), block.data(), block.size());
     if (count <= 0)
         return false;
-    session.input.append(block, static_cast<size_t>(count));
+    session.input.append(block.data(), static_cast<size_t>(count));
     std::string replies;
     for (;;) {
         const auto& in = session.input;
-        const size_t length =
-            in.size() < 2 ? 0 : static_cast<uint8_t>(in[0]) | static_cast<uint8_t>(in[1]) << 8;
-        if (in.size() < 2 || in.size() < 2 + length)
+        if (in.size() < 2)
+            break;
+        const size_t length = static_cast<uint8_t>(in[0]) | static_cast<uint8_t>(in[1]) << 8;
+        if (in.size() < 2 + length)
             break;
         const std::string reply = answer(session, std::string_view(in).substr(2, length));
         put(replies, static_cast<uint32_t>(reply.size()), 2);
