@@ -74,13 +74,6 @@ bool bind_to(int fd, const sock_address& address) { return bind(fd, &address.any
 bool allow_reuse(int fd) { return set_socket_option(fd, SOL_SOCKET, SO_REUSEADDR, 1); }
 bool linger_on_close(int fd) { return set_socket_option(fd, SOL_SOCKET, SO_LINGER, tcp_linger); }
 
-bool bind_to_path(int fd, std::string_view path) {
-    const auto address = platform::unix_address(path);
-    if (address)
-        unlink(address->sun_path);
-    return address && bind_to(fd, *address);
-}
-
 bool join_group(int fd, const sockaddr_in& group) {
     const ip_mreq membership{.imr_multiaddr = group.sin_addr, .imr_interface = {INADDR_ANY}};
     return bind_to(fd, ipv4_address(INADDR_ANY, group.sin_port)) &&
@@ -109,12 +102,13 @@ bool unix_connect(unique_fd& fd, std::string_view path) {
 }
 
 bool unix_datagram_listen(unique_fd& fd, std::string_view path) {
-    return with_socket(fd, AF_UNIX, SOCK_DGRAM, [&](int sock) { return bind_to_path(sock, path); });
+    return with_socket(fd, AF_UNIX, SOCK_DGRAM, [&](int sock) { return platform::unix_bind_to(sock, path); });
 }
 
 bool unix_listen(unique_fd& fd, std::string_view path) {
-    return with_socket(fd, AF_UNIX, SOCK_STREAM,
-                       [&](int sock) { return bind_to_path(sock, path) && listen(sock, unix_backlog) == 0; });
+    return with_socket(fd, AF_UNIX, SOCK_STREAM, [&](int sock) {
+        return platform::unix_bind_to(sock, path) && listen(sock, unix_backlog) == 0;
+    });
 }
 
 bool tcp_connect(unique_fd& fd, const sock_address& address, platform::instant deadline) {

@@ -16,7 +16,7 @@ using platform::unique_fd;
 
 bool unix_connect(unique_fd& fd, std::string_view path);
 
-// These take the place of whatever is at the path.
+// These take the place of whatever is at the path; only the owner may connect or send to the socket.
 bool unix_datagram_listen(unique_fd& fd, std::string_view path);
 bool unix_listen(unique_fd& fd, std::string_view path);
 
