@@ -1,6 +1,7 @@
 // Requests written by hand, sent to the real agent from a socket that their Via does not always name.
 #include "party.h"
 #include "platform/text.h"
+#include "support/capture.h"
 #include "support/network.h"
 #include "support/peers.h"
 
@@ -12,8 +13,14 @@ using platform::before;
 
 constexpr uint16_t stranger_port = 5999;
 
-const std::string offer = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                          "m=audio 7000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+std::string offer_at(const std::string& host, uint16_t port) {
+    return platform::format("v=0\r\no=- 1 1 IN IP4 %s\r\ns=-\r\nc=IN IP4 %s\r\nt=0 0\r\n"
+                            "m=audio %d RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n",
+                            host.c_str(), host.c_str(), port);
+}
+
+const std::string offer = offer_at("127.0.0.1", 7000);
+const std::vector<std::string> sdp_type = {"Content-Type: application/sdp"};
 
 struct request_text {
     std::string method;
@@ -59,18 +66,29 @@ std::string to_tag_of(std::string_view response) {
 struct raw_datagrams : testing::Test {
     void SetUp() override { ASSERT_TRUE(phone.is_ready()); }
 
-    void send(const request_text& request) { stranger.send(agent_address, request.text()); }
+    void send(const request_text& request, support::udp_peer& from) {
+        from.send(agent_address, request.text());
+    }
+    void send(const request_text& request) { send(request, stranger); }
 
-    // What comes back to the stranger's own address and port.
-    std::string next() { return stranger.receive(support::usual_patience).value_or("nothing"); }
+    // What comes back to the peer's own address and port.
+    static std::string next(support::udp_peer& to) {
+        return to.receive(support::usual_patience).value_or("nothing");
+    }
+    std::string next() { return next(stranger); }
 
     // The ACK of a final response to an INVITE.
-    void acknowledge(const request_text& invite, std::string_view response) {
+    void acknowledge(const request_text& invite, std::string_view response, support::udp_peer& from) {
         send({.method = "ACK",
               .call_id = invite.call_id,
               .cseq = invite.cseq,
+              .via = invite.via,
               .to_tag = to_tag_of(response),
-              .branch = status_of(response) < 300 ? invite.call_id + "-ack" : ""});
+              .branch = status_of(response) < 300 ? invite.call_id + "-ack" : ""},
+             from);
+    }
+    void acknowledge(const request_text& invite, std::string_view response) {
+        acknowledge(invite, response, stranger);
     }
 
     // A call from the stranger that the telephone answers. Gives the telephone's tag.
@@ -128,7 +146,6 @@ TEST_F(raw_datagrams, what_cannot_be_understood_is_refused_and_neither_rings_nor
     const std::string tag = call(
         {.method = "INVITE", .call_id = "call", .more = {"Content-Type: application/sdp"}, .body = offer});
     ASSERT_TRUE(phone.has_one_call());
-    const std::vector<std::string> sdp_type = {"Content-Type: application/sdp"};
     const struct {
         request_text request;
         int status;
@@ -189,6 +206,50 @@ TEST_F(raw_datagrams, what_cannot_be_understood_is_refused_and_neither_rings_nor
     send({.method = "BYE", .call_id = "call", .cseq = 4, .to_tag = tag});
     EXPECT_EQ(status_of(next()), 200);
     EXPECT_TRUE(phone.has_no_call());
+}
+
+// Whoever learns the Call-ID and the caller's tag of a call still lacks ours (RFC 3261, section 12.2.2). Only
+// a CANCEL may come without it, while the call rings.
+TEST_F(raw_datagrams, a_request_without_our_tag_belongs_to_no_call_whoever_sends_it) {
+    support::capture wire;
+    const std::string tag = call({.method = "INVITE", .call_id = "call", .more = sdp_type, .body = offer});
+    ASSERT_TRUE(wire.flows({.to = 7000}));
+
+    support::udp_peer intruder{stranger_port, "127.0.0.2"};
+    const auto answer_to = [&](const request_text& request) {
+        send(request, intruder);
+        return status_of(next(intruder));
+    };
+    const std::string via = "127.0.0.2:5999";
+    // A new call, which waits behind the one in progress.
+    const request_text invite{.method = "INVITE",
+                              .call_id = "call",
+                              .cseq = 2,
+                              .via = via,
+                              .more = sdp_type,
+                              .body = offer_at("127.0.0.2", 7100)};
+    EXPECT_EQ(answer_to(invite), 100);
+    EXPECT_EQ(status_of(next(intruder)), 180);
+    EXPECT_TRUE(wire.stays_quiet({.to = 7100}));
+    EXPECT_EQ(answer_to({.method = "REFER",
+                         .call_id = "call",
+                         .cseq = 3,
+                         .via = via,
+                         .more = {"Refer-To: <sip:900@127.0.0.1>"}}),
+              400);
+    EXPECT_EQ(answer_to({.method = "BYE", .call_id = "call", .cseq = 4, .via = via}), 481);
+
+    EXPECT_EQ(answer_to({.method = "CANCEL", .call_id = "call", .cseq = 2, .via = via}), 200);
+    const std::string refusal = next(intruder);
+    EXPECT_EQ(status_of(refusal), 487);
+    acknowledge(invite, refusal, intruder);
+    EXPECT_TRUE(phone.has_one_call());
+    EXPECT_TRUE(wire.flows({.to = 7000}));
+
+    send({.method = "BYE", .call_id = "call", .cseq = 2, .to_tag = tag});
+    EXPECT_EQ(status_of(next()), 200);
+    EXPECT_TRUE(phone.has_no_call());
+    EXPECT_EQ(wire.count({.from = 6100, .beginning = "INVITE "}), 0) << "nothing was dialled";
 }
 
 } // namespace

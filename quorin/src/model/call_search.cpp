@@ -34,8 +34,10 @@ call* phone_search_call(const phone& ph, auto matches) {
     return search_lines(ph, [&](const line& ln) { return line_search_call(ln, matches); });
 }
 
+// Until the call is answered, its caller may cancel it without our tag.
 bool call_dialog_uas_cmp(const call& c, const osip_message_t& request) {
-    return c.dialog && dialog_matches_as_uas(*c.dialog, request);
+    return c.dialog && (dialog_matches_as_uas(*c.dialog, request) ||
+                        (!c.answered && dialog_matches_invite_as_uas(*c.dialog, request)));
 }
 
 bool call_dialog_uac_cmp(const call& c, const osip_message_t& response) {

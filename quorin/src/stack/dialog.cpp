@@ -58,8 +58,8 @@ void sipmsg_dialog_update_tag_as_uac(osip_dialog_t& dialog, const osip_message_t
 
 bool dialog_matches_as_uas(const osip_dialog_t& dialog, const osip_message_t& request) {
     const std::string_view our_tag = tag_of(request.to);
-    return tag_of(request.from) == or_empty(dialog.remote_tag) &&
-           (our_tag.empty() || our_tag == or_empty(dialog.local_tag)) &&
+    return !our_tag.empty() && our_tag == or_empty(dialog.local_tag) &&
+           tag_of(request.from) == or_empty(dialog.remote_tag) &&
            call_id_of(request) == or_empty(dialog.call_id);
 }
 
@@ -67,6 +67,13 @@ bool dialog_matches_as_uac(const osip_dialog_t& dialog, const osip_message_t& re
     return tag_of(response.to) == or_empty(dialog.remote_tag) &&
            tag_of(response.from) == or_empty(dialog.local_tag) &&
            call_id_of(response) == or_empty(dialog.call_id);
+}
+
+bool dialog_matches_invite_as_uas(const osip_dialog_t& dialog, const osip_message_t& request) {
+    const std::string_view method = method_of(request);
+    return (method == "CANCEL" || method == "ACK") && tag_of(request.to).empty() &&
+           tag_of(request.from) == or_empty(dialog.remote_tag) &&
+           call_id_of(request) == or_empty(dialog.call_id);
 }
 
 const osip_uri_t& dialog_target(const osip_dialog_t& dialog) {

@@ -18,9 +18,12 @@ bool dialog_update_as_uac(sip_dialog& dialog, osip_message_t& response);
 // Replaces the remote tag by that of the response, if it has one.
 void sipmsg_dialog_update_tag_as_uac(osip_dialog_t& dialog, const osip_message_t& response);
 
-// A request without a To tag, such as a CANCEL, matches by the rest; one with another tag does not.
+// Both tags must be the dialog's (RFC 3261, section 12.2.2): a request without ours is outside every dialog.
 bool dialog_matches_as_uas(const osip_dialog_t& dialog, const osip_message_t& request);
 bool dialog_matches_as_uac(const osip_dialog_t& dialog, const osip_message_t& response);
+
+// A CANCEL, or the ACK of a refusal, carries the To of the INVITE that opened the dialog, without our tag.
+bool dialog_matches_invite_as_uas(const osip_dialog_t& dialog, const osip_message_t& request);
 
 // Where requests in the dialog go: the peer's Contact, or else its address.
 const osip_uri_t& dialog_target(const osip_dialog_t& dialog);

@@ -142,9 +142,15 @@ TEST_F(incoming, bad_invites_are_refused_and_the_call_in_progress_goes_on) {
 TEST_F(incoming, a_request_for_another_dialog_is_refused_and_the_call_goes_on) {
     start_registered();
     const far_party bob = answered("bob");
-    for (std::string far_party::*part : {&far_party::call_id, &far_party::tag, &far_party::agent_tag}) {
+    // Another Call-ID or tag of either side, or none of ours.
+    const std::initializer_list<std::pair<std::string far_party::*, std::string>> differences = {
+        {&far_party::call_id, bob.call_id + "x"},
+        {&far_party::tag, bob.tag + "x"},
+        {&far_party::agent_tag, bob.agent_tag + "x"},
+        {&far_party::agent_tag, ""}};
+    for (const auto& [part, value] : differences) {
         far_party stranger = bob;
-        stranger.*part += "x";
+        stranger.*part = value;
         stranger.cseq = static_cast<int>(turns);
         for (const auto& [method, status] :
              {std::pair{"BYE", 481}, {"INFO", 481}, {"CANCEL", 481}, {"REFER", 400}}) {
@@ -163,8 +169,8 @@ TEST_F(incoming, a_repeated_invite_makes_no_second_call_and_the_200_is_repeated_
     user("hd");
     const sip_text ok = expect("SIP/2.0 200");
     send(bob.own_invite);
-    bob.cancel(); // too late
-    EXPECT_EQ(expect("SIP/2.0 200").header("CSeq"), "1 CANCEL");
+    bob.cancel(); // too late: the INVITE's transaction ended with the 200
+    EXPECT_EQ(expect("SIP/2.0 481").header("CSeq"), "1 CANCEL");
     EXPECT_NEAR(await("SIP/2.0 200").at - ok.at, 500, 10);
     bob.ack(ok);
     bob.ack(ok);
