@@ -26,6 +26,7 @@ struct request_text {
     std::string method;
     std::string call_id;
     int cseq = 1;
+    std::string version = "SIP/2.0";
     std::string via = "127.0.0.1:5999";
     std::vector<std::string> more = {};
     std::string body = {};
@@ -34,7 +35,7 @@ struct request_text {
     std::optional<std::string> length = {}; // in place of the body's
 
     std::string text() const {
-        std::string text = method + " sip:100@127.0.0.1:6100 SIP/2.0\r\n";
+        std::string text = method + " sip:100@127.0.0.1:6100 " + version + "\r\n";
         text += "Via: SIP/2.0/UDP " + via + ";branch=z9hG4bK" +
                 (branch.empty() ? call_id + "-" + std::to_string(cseq) : branch) + "\r\n";
         text += "From: \"Stranger\" <sip:stranger@127.0.0.1:5999>;tag=s1\r\n";
@@ -189,6 +190,10 @@ TEST_F(raw_datagrams, what_cannot_be_understood_is_refused_and_neither_rings_nor
          "Unsupported",
          "foo"},
         {{.method = "OPTIONS", .call_id = "asked", .more = {"Require: timer"}}, 420, "Unsupported", "timer"},
+        {{.method = "OPTIONS", .call_id = "future", .version = "SIP/7.0"}, 505},
+        {{.method = "INVITE", .call_id = "future", .version = "SIP/7.0", .more = sdp_type, .body = offer},
+         505},
+        {{.method = "BYE", .call_id = "call", .cseq = 4, .version = "SIP/7.0", .to_tag = tag}, 505},
     };
     for (const auto& [request, status, header, value] : cases) {
         send(request);
@@ -203,7 +208,7 @@ TEST_F(raw_datagrams, what_cannot_be_understood_is_refused_and_neither_rings_nor
     for (const std::string& text : phone.told())
         EXPECT_FALSE(text.starts_with("ci(") || text.starts_with("rg")) << text;
 
-    send({.method = "BYE", .call_id = "call", .cseq = 4, .to_tag = tag});
+    send({.method = "BYE", .call_id = "call", .cseq = 5, .to_tag = tag});
     EXPECT_EQ(status_of(next()), 200);
     EXPECT_TRUE(phone.has_no_call());
 }

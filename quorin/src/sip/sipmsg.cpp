@@ -30,6 +30,7 @@ constexpr std::pair<int, std::string_view> g_reason_map[] = {
     {481, "Call/Transaction Does Not Exist"},
     {486, "Busy Here"},
     {487, "Request Terminated"},
+    {505, "Version Not Supported"},
     {606, "Not Acceptable"},
 };
 

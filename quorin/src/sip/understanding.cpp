@@ -39,6 +39,10 @@ void refuse(transaction& trans, int status, std::string_view header = {}, std::s
 } // namespace
 
 bool refuse_not_understood(transaction& trans, const osip_message_t& request) {
+    if (!is_sip_2_0(request)) {
+        refuse(trans, 505);
+        return true;
+    }
     if (trans.has_bad_length) {
         refuse(trans, 400);
         return true;

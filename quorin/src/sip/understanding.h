@@ -1,5 +1,5 @@
 // A request that the agent cannot read as its sender meant it is refused before any handler sees it, so it
-// rings nothing and changes no call: RFC 3261, sections 18.3, 8.2.2.3 and 8.2.3, in that order.
+// rings nothing and changes no call: RFC 3261, sections 7.1, 18.3, 8.2.2.3 and 8.2.3, in that order.
 #pragma once
 
 #include "stack/transaction.h"
@@ -9,8 +9,8 @@ namespace quorin {
 // The option tags that a Require may name: an INVITE with Replaces takes over the call that it names.
 constexpr std::string_view supported_option_tags[] = {"replaces"};
 
-// Answers 400 for a Content-Length that cannot be trusted, 420 for a Require that names another tag, or 415
-// for an INVITE whose body holds no SDP, and then gives true.
+// Answers 505 for another version of SIP, 400 for a Content-Length that cannot be trusted, 420 for a Require
+// that names another tag, or 415 for an INVITE whose body holds no SDP, and then gives true.
 bool refuse_not_understood(transaction& trans, const osip_message_t& request);
 
 } // namespace quorin

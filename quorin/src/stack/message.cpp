@@ -37,6 +37,10 @@ sip_message new_message() {
 
 } // namespace
 
+bool is_sip_2_0(const osip_message_t& message) {
+    return equals_nocase(or_empty(message.sip_version), "SIP/2.0");
+}
+
 std::string_view method_of(const osip_message_t& message) { return or_empty(message.sip_method); }
 
 std::string_view cseq_method(const osip_message_t& message) {

@@ -47,6 +47,9 @@ int sipfrag_status(std::string_view body);
 
 inline bool is_request(const osip_message_t& message) { return message.status_code == 0; }
 
+// Whether its start line names the version that we speak, in any case (RFC 3261, section 7.1).
+bool is_sip_2_0(const osip_message_t& message);
+
 inline bool is_challenge(int status) { return status == 401 || status == 407; }
 
 std::string_view method_of(const osip_message_t& message); // empty for a response
