@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "office.h"
 
 namespace office {
@@ -52,6 +54,23 @@ TEST_F(two_telephones, a_call_rings_with_the_phonebook_name_carries_voice_and_en
     ASSERT_TRUE(b.shows("Received calls"));
     b.press("2");
     ASSERT_TRUE(b.shows(" 101"));
+}
+
+TEST_F(two_telephones, a_caller_outside_the_phonebook_shows_and_is_listed_by_the_name_that_it_gives) {
+    const person ann{"104", "Ann \"Bo\" Lee", 1300};
+    telephone d(ann, account(0, ann.number) + "SIP_CONTACT0_DISPLAY_NAME=" + ann.name + '\n');
+    d.wait_until_ready();
+    call(d, b);
+    d.hang_up();
+    ASSERT_TRUE(b.has("tone", "busy"));
+    b.hang_up();
+    b.expect_idle();
+
+    const std::vector<std::string> posts = b.history("http");
+    ASSERT_FALSE(posts.empty());
+    EXPECT_THAT(posts.back(),
+                testing::StartsWith("POST /oskel/calllist_add.xml number=104&name=Ann+%22Bo%22+Lee&"));
+    EXPECT_THAT(posts.back(), testing::EndsWith("&type=call_in"));
 }
 
 TEST_F(two_telephones, a_held_call_is_silent_until_it_is_taken_back) {

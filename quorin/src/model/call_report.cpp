@@ -57,9 +57,7 @@ std::string call_get_user_name(const call& c) {
 }
 
 std::string call_get_display_name(const call& c) {
-    std::string_view name = c.dialog ? display_name_of(c.dialog->remote_uri) : "";
-    if (name.find('"') != std::string_view::npos)
-        name = platform::before(platform::after(name, '"'), '"');
+    const std::string name = c.dialog ? unquoted_display_name(c.dialog->remote_uri) : "";
     return one_line(platform::cut(name, max_display_name));
 }
 
@@ -111,10 +109,11 @@ call_record line_end_record(line& ln) {
     return record;
 }
 
+// Within the record's quotes, the user interface reads a quote with a slash after it as part of the name.
 std::string build_cdr_1(std::optional<int> line_id, const call_record& record) {
     return format("CDR %s %s \"%s\" %lld %lld", record.incoming ? "I" : "O",
-                  with_line_id(line_id, record.number).c_str(), record.name.c_str(), record.start,
-                  record.duration);
+                  with_line_id(line_id, record.number).c_str(),
+                  platform::replace_all(record.name, "\"", "\"/").c_str(), record.start, record.duration);
 }
 
 std::string build_cdr(const call_record& record) {

@@ -95,6 +95,23 @@ std::string_view display_name_of(const osip_from_t* address) {
     return or_empty(address ? address->displayname : nullptr);
 }
 
+std::string unquoted_display_name(const osip_from_t* address) {
+    const std::string_view name = display_name_of(address);
+    const size_t opening = name.find('"');
+    if (opening == std::string_view::npos)
+        return std::string(name); // a token
+    std::string text;
+    bool escaped = false;
+    for (const char c : name.substr(opening + 1)) {
+        if (c == '"' && !escaped)
+            break;
+        escaped = c == '\\' && !escaped;
+        if (!escaped)
+            text += c;
+    }
+    return text;
+}
+
 std::string_view tag_of(const osip_from_t* address) {
     return address ? find_param(address->gen_params, "tag").value_or("") : "";
 }

@@ -44,6 +44,10 @@ std::string_view user_of(const osip_from_t* address);
 std::string_view display_name_of(const osip_from_t* address); // with its quotes
 std::string_view tag_of(const osip_from_t* address);
 
+// As its sender meant it: without the quotes, and each quoted pair (RFC 3261, section 25.1) taken for the
+// character that it escapes.
+std::string unquoted_display_name(const osip_from_t* address);
+
 // Replaces the tag that the address may have.
 void set_tag(osip_from_t& address, std::string_view tag);
 

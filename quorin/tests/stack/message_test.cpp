@@ -91,6 +91,23 @@ TEST(message, headers_are_found_however_they_are_written) {
     EXPECT_EQ(call_id_of(*message), "c@h");
 }
 
+TEST(message, a_display_name_reads_as_its_sender_wrote_it) {
+    const struct {
+        const char* address;
+        const char* name;
+    } cases[] = {
+        {R"("Ann \"Bo\" Lee" <sip:a@h>)", R"(Ann "Bo" Lee)"},
+        {R"("a \\ b\\" <sip:a@h>)", R"(a \ b\)"},
+        {"Ann Lee <sip:a@h>", "Ann Lee"},
+        {"<sip:a@h>", ""},
+    };
+    for (const auto& [address, name] : cases) {
+        const sip_message message = osip_message_parse(replace_all(head, "<sip:a@h>", address) + "\r\n");
+        ASSERT_TRUE(message) << address;
+        EXPECT_EQ(unquoted_display_name(message->from), name) << address;
+    }
+}
+
 TEST(message, lines_may_end_in_cr_lf_or_both_and_go_on_in_the_next) {
     for (const char* end : {"\r\n", "\n", "\r"}) {
         const std::string text = replace_all(head, "\r\n", end) + "Subject: one" + end + "\t two" + end +
