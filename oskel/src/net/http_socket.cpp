@@ -52,8 +52,7 @@ unique_fd _tcp_connect2(const sockaddr_in& server, instant deadline) {
     unique_fd fd;
     if (!tcp_connect(fd, platform::web_server_address(server), deadline)) {
         const int error = errno;
-        if (!is_past(deadline))
-            platform::sleep_for(pause_after_failed_connect);
+        platform::sleep_for(patience_until(pause_after_failed_connect, deadline));
         recv_error(error);
     }
     return fd;

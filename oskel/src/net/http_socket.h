@@ -16,7 +16,7 @@ namespace oskel {
 // patience. Without one, only the steps' patience counts.
 constexpr platform::instant no_deadline = platform::instant::max();
 
-// Pauses for a second when the server does not take the connection, unless the deadline has passed.
+// Pauses for a second when the server does not take the connection, but not past the deadline.
 platform::unique_fd _tcp_connect2(const sockaddr_in& server, platform::instant deadline = no_deadline);
 
 // Succeeds only when all of the data was taken within 2 seconds.

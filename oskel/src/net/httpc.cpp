@@ -7,6 +7,7 @@
 #include "net/http_log.h"
 #include "net/http_response.h"
 #include "net/http_socket.h"
+#include "net/name_lookup.h"
 #include "net/sockets.h"
 #include "platform/text.h"
 
@@ -42,13 +43,18 @@ bool is_local_web_server(const sockaddr_in& named) {
     return ntohl(named.sin_addr.s_addr) == INADDR_LOOPBACK && ntohs(named.sin_port) == http_port;
 }
 
+// The time of a server elsewhere runs from the start of its name's lookup.
 bool _http_net_connect(httpc& client) {
     const bool own_server = client.url.host == local_host;
     client.peer.sin_port = htons(own_server ? client.server_port : client.url.port);
-    if (!gethostaddr(own_server ? client.server_host : client.url.host, client.peer))
+    const platform::instant deadline =
+        client.deadline == no_deadline ? platform::now() + foreign_response_time : client.deadline;
+    const bool found = own_server ? gethostaddr(client.server_host, client.peer)
+                                  : lookup_host(client.url.host, client.peer, deadline);
+    if (!found)
         return recv_error(EHOSTUNREACH);
-    if (!is_local_web_server(client.peer) && client.deadline == no_deadline)
-        client.deadline = platform::now() + foreign_response_time;
+    if (!is_local_web_server(client.peer))
+        client.deadline = deadline;
     client.fd = _tcp_connect2(client.peer, client.deadline);
     return static_cast<bool>(client.fd);
 }

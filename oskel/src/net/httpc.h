@@ -23,7 +23,7 @@ constexpr int http_ok = 200;
 constexpr std::string_view form_content_type = "application/x-www-form-urlencoded";
 
 // A server other than the telephone's own web server must have sent the whole response within this time of
-// the first connect of a request, or the request fails.
+// the start of a request, its name's lookup and the redirects included, or the request fails.
 constexpr platform::seconds foreign_response_time{10};
 
 enum class http_method { get = 1, post = 2 };

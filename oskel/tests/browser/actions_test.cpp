@@ -132,6 +132,7 @@ TEST_F(foreign_pages, are_fetched_again_from_their_own_host) {
 }
 
 TEST_F(foreign_pages, do_not_taint_a_local_page_that_they_lead_to) {
+    root.write("/etc/hosts", "127.0.0.1 localhost\n");
     other.redirect("/q/home.xml", "http://localhost/p/local.xml");
     page("local", "<write path='/etc/syscfg'>x</write><display OnEnterKeyPress='/p/end.xml'/>");
     browser_show(b, "127.0.0.2/q/home");
