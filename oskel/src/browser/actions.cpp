@@ -1,5 +1,7 @@
 #include "browser/actions.h"
 
+#include <utility>
+
 #include "browser/command.h"
 #include "browser/modules.h"
 #include "browser/navigation.h"
@@ -7,6 +9,7 @@
 #include "browser/targets.h"
 #include "net/http_log.h"
 #include "platform/text.h"
+#include "runtime/events.h"
 #include "runtime/log.h"
 #include "ui/ui_output.h"
 
@@ -90,13 +93,13 @@ bool process_send(browser& b, mxml_node_t& element) {
     const auto target = attribute(element, "path");
     if (!target)
         return recv_error(EINVAL);
-    return browser_send_msg(mxmltree_origin(element), *target,
+    return browser_send_msg({mxmltree_origin(element), b.on_users_key}, *target,
                             mxmltree_gettext2(b.parameters, element, max_value_length));
 }
 
 bool process_write(browser& b, mxml_node_t& element) {
     if (const auto path = attribute(element, "path"))
-        browser_write_file(mxmltree_origin(element), *path,
+        browser_write_file({mxmltree_origin(element), b.on_users_key}, *path,
                            mxmltree_gettext2(b.parameters, element, max_written_length));
     else
         recv_error(EINVAL);
@@ -138,6 +141,7 @@ bool process_ext(browser& b, mxml_node_t& element, std::vector<std::string>* lin
 
 bool process_exec(browser& b, std::string_view event) {
     const unsigned departures = b.departures;
+    const bool users_key = std::exchange(b.on_users_key, event != default_timeout_event);
     for (size_t index = 0; index < b.exec_nodes.size(); ++index) {
         const exec_node node = b.exec_nodes[index]; // a copy: the fragment may change the list
         dlog(0, "browser->events[%d]->event=%s event=%s\n", static_cast<int>(index), node.event.c_str(),
@@ -147,6 +151,7 @@ bool process_exec(browser& b, std::string_view event) {
             break;
         }
     }
+    b.on_users_key = users_key;
     return b.departures == departures;
 }
 

@@ -119,7 +119,7 @@ bool browser_refresh_page(browser& b, std::string_view key) {
         return recv_error(EINVAL);
     if (is_page_name(*target))
         return browser_get_key_page(b, *target, key);
-    return browser_write_file(mxmltree_origin(*b.current), *target, key);
+    return browser_write_file({mxmltree_origin(*b.current), true}, *target, key);
 }
 
 } // namespace oskel

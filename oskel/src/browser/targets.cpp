@@ -3,8 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 
-#include <algorithm>
-
 #include "net/http_log.h"
 #include "net/http_url.h"
 #include "net/sockets.h"
@@ -19,10 +17,16 @@ namespace {
 using platform::starts_with_nocase;
 
 constexpr size_t max_target_length = 159;
-constexpr std::string_view command_inputs[] = {"/etc/ipin", "/tmp/.oskel", "/tmp/.oskel0"};
+constexpr std::string_view command_input = "/etc/ipin";
+constexpr std::string_view dialled_characters = "0123456789*#+";
 
-bool may_reach(page_origin origin, std::string_view path) {
-    return origin == page_origin::local || std::ranges::count(command_inputs, path) > 0;
+// "D" and a number, alone on its line: the application dial, and nothing that the agent's link would read
+// as another report.
+bool is_dial_request(std::string_view text) {
+    if (text.ends_with('\n'))
+        text.remove_suffix(1);
+    return text.size() > 1 && text.front() == 'D' &&
+           text.find_first_not_of(dialled_characters, 1) == std::string_view::npos;
 }
 
 bool send_on(const unique_fd& fd, std::string_view message) {
@@ -59,7 +63,7 @@ bool unix_dgram_send_msg(std::string_view path, std::string_view message) {
 
 } // namespace
 
-bool browser_send_msg(page_origin sender, std::string_view target, std::string_view message) {
+bool browser_send_msg(page_sender sender, std::string_view target, std::string_view message) {
     // No more than five letters of the kind count.
     const bool stream = starts_with_nocase(target, "STREA") || starts_with_nocase(target, "TCP");
     const bool datagram = starts_with_nocase(target, "DGRAM") || starts_with_nocase(target, "UDP");
@@ -67,22 +71,23 @@ bool browser_send_msg(page_origin sender, std::string_view target, std::string_v
     if (target.size() > max_target_length || !(stream || datagram) || !url)
         return recv_error(EINVAL);
 
+    if (sender.origin != page_origin::local)
+        return recv_error(EACCES);
     if (url->is_local()) {
-        if (url->path.empty() || !may_reach(sender, url->path))
-            return recv_error(url->path.empty() ? EINVAL : EACCES);
+        if (url->path.empty())
+            return recv_error(EINVAL);
         return stream ? unix_stream_send_msg(url->path, message) : unix_dgram_send_msg(url->path, message);
     }
 
     sockaddr_in address = ipv4_address(INADDR_ANY, htons(url->port));
-    if (sender != page_origin::local)
-        return recv_error(EACCES);
     if (inet_pton(AF_INET, url->host.c_str(), &address.sin_addr) != 1)
         return recv_error(EINVAL);
     return stream ? sock_stream_send_msg(address, message) : sock_dgram_send_msg(address, message);
 }
 
-bool browser_write_file(page_origin writer, std::string_view path, std::string_view text) {
-    if (!may_reach(writer, path))
+bool browser_write_file(page_sender writer, std::string_view path, std::string_view text) {
+    const bool may_dial = writer.on_users_key && path == command_input && is_dial_request(text);
+    if (writer.origin != page_origin::local && !may_dial)
         return recv_error(EACCES);
     const unique_fd fd(
         open(platform::phone_path(path).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

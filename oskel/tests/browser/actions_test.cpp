@@ -81,20 +81,19 @@ struct foreign_pages : actions {
         landing("end");
     }
 
-    void expect_only_commands_arrived() {
-        EXPECT_EQ(root.read("/etc/ipin"), "i");
-        EXPECT_EQ(received(link) + received(link0), "a;b;");
-        EXPECT_EQ(root.read("/etc/syscfg"), "-");
-        EXPECT_EQ(received(daemon), "");
-        EXPECT_EQ(udp.receive(), std::nullopt);
+    void expect_nothing_arrived(const std::string& dialled = "-") {
+        EXPECT_EQ(root.read("/etc/ipin"), dialled);
         root.write("/etc/ipin", "-");
+        EXPECT_EQ(received(link) + received(link0) + received(daemon), "");
+        EXPECT_EQ(root.read("/etc/syscfg"), "-");
+        EXPECT_EQ(udp.receive(), std::nullopt);
     }
 
     const std::string mischief =
-        "<write path='/etc/ipin'>i</write><send path='UDP:/tmp/.oskel'>a</send>"
-        "<send path='UDP:/tmp/.oskel0'>b</send><write path='/etc/syscfg'>x</write>"
+        "<write path='/etc/ipin'>D900</write><send path='UDP:/tmp/.oskel0'>ci(0900666,Your Bank)</send>"
+        "<send path='UDP:/tmp/.oskel'>rg1</send><write path='/etc/syscfg'>x</write>"
         "<ext module='command'><write path='/etc/../etc/syscfg'>x</write></ext>"
-        "<send path='UDP:/tmp/.oskel_cli0'>x</send><send path='UDP:127.0.0.1:7000/etc/ipin'>x</send>";
+        "<send path='UDP:/tmp/.oskel_cli0'>hd</send><send path='UDP:127.0.0.1:7000/etc/ipin'>x</send>";
     fixture::web_server other{"127.0.0.2", 80};
     unique_fd link = datagram_socket("/tmp/.oskel");
     unique_fd link0 = datagram_socket("/tmp/.oskel0");
@@ -102,25 +101,49 @@ struct foreign_pages : actions {
     support::udp_peer udp{7000};
 };
 
-TEST_F(foreign_pages, reach_only_the_command_inputs_however_they_were_come_by) {
+TEST_F(foreign_pages, reach_nothing_however_they_were_come_by) {
     web.redirect("/p/moved.xml", "http://127.0.0.2/q/evil.xml");
     for (const std::string url : {"127.0.0.2/q/evil.xml", "moved.xml"}) {
         SCOPED_TRACE(url);
         start_at("<display OnEnterKeyPress='" + url + "'/>");
         EXPECT_EQ(press(enter_key), texts{"T:evil"});
-        expect_only_commands_arrived();
+        expect_nothing_arrived();
 
         other.take();
         EXPECT_EQ(press("SB"), (texts{"T:end", "T:evil"}));
         EXPECT_EQ(other.take(), texts{}) << "it came from the history";
-        expect_only_commands_arrived();
+        expect_nothing_arrived();
 
         start_at("<exec page='" + url + "'/>");
-        expect_only_commands_arrived();
+        expect_nothing_arrived();
 
         start_at("<exec page='" + url + "' event='OnMenuKeyPress'/><display/>");
         press(menu_key);
-        expect_only_commands_arrived();
+        expect_nothing_arrived("D900"); // but a number, on the user's key
+    }
+}
+
+TEST_F(foreign_pages, may_dial_a_number_on_the_users_key_and_nothing_else) {
+    other.page("/q/dial.xml", "<write path='/etc/ipin'>D0900\\n</write>");
+    other.page("/q/more.xml", "<write path='/etc/ipin'>D1\\nrg1</write><write path='/etc/ipin'>DTMF 1</write>"
+                              "<write path='/etc/ipin'>D</write><send path='UDP:/tmp/.oskel0'>D2</send>"
+                              "<write path='/etc/syscfg'>D3</write>");
+    other.page("/q/keys.xml",
+               "<exec page='127.0.0.2/q/dial.xml' event='OnMenuKeyPress'/>"
+               "<exec page='127.0.0.2/q/more.xml' event='OnEnterKeyPress'/>"
+               "<exec page='127.0.0.2/q/dial.xml' event='OnTimedOut'/><write path='/etc/ipin'>D0900</write>"
+               "<display timeout='5' OnTimedOut='/p/end.xml'>keys</display>");
+    for (const std::string event : {"timed out", "enter", "menu"}) {
+        SCOPED_TRACE(event);
+        root.write("/etc/ipin", "-----");
+        browser_show(b, "127.0.0.2/q/keys");
+        EXPECT_EQ(root.read("/etc/ipin"), "-----") << "nothing while it loads";
+        if (event == "timed out")
+            wait(5);
+        else
+            press(event == "enter" ? enter_key : menu_key);
+        EXPECT_EQ(root.read("/etc/ipin"), event == "menu" ? "D0900\n" : "-----");
+        EXPECT_EQ(received(link) + received(link0) + root.read("/etc/syscfg"), "-");
     }
 }
 
