@@ -49,9 +49,7 @@ bool _http_net_connect(httpc& client) {
     client.peer.sin_port = htons(own_server ? client.server_port : client.url.port);
     const platform::instant deadline =
         client.deadline == no_deadline ? platform::now() + foreign_response_time : client.deadline;
-    const bool found = own_server ? gethostaddr(client.server_host, client.peer)
-                                  : lookup_host(client.url.host, client.peer, deadline);
-    if (!found)
+    if (!lookup_host(own_server ? client.server_host : client.url.host, client.peer, deadline))
         return recv_error(EHOSTUNREACH);
     if (!is_local_web_server(client.peer))
         client.deadline = deadline;

@@ -179,7 +179,7 @@ TEST_F(http_client, sends_a_form_whole_or_not_at_all) {
     EXPECT_EQ(server.take(), texts{});
 }
 
-TEST_F(http_client, a_stranger_has_10_seconds_from_the_connect_for_the_whole_response) {
+TEST_F(http_client, a_stranger_has_10_seconds_from_the_request_for_the_whole_response) {
     const fixture::slow_server stranger(clock, "127.0.0.2", 80, "HTTP/1.0 200 OK\r\n\r\nok");
     EXPECT_EQ(get("127.0.0.2/p"), std::nullopt);
     EXPECT_EQ(client.error_text, "Connection timed out");
