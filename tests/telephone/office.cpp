@@ -7,14 +7,16 @@ namespace {
 
 std::string title_of(const person& user) { return "DESK " + user.number; }
 
-desk::phone::options options_for(const person& user, const std::string& settings, processor kind) {
+desk::phone::options options_for(const person& user, const std::string& settings, processor kind,
+                                 std::map<std::string, std::string> files) {
     std::string phonebook;
     for (const person& colleague : {alice, bob, carol})
         phonebook += colleague.number + ' ' + colleague.name + '\n';
     const std::string common = "SIP_GROUP_NUM=1\nSIP_OUTBAND_DTMF_TYPE=1\nSIP_LOCAL_PORT=5" + user.number +
                                "\nTITLE_ON_LCD=" + title_of(user) + '\n';
+    files.insert({{"/etc/syscfg", common + settings}, {"/etc/phonebook", phonebook}});
     return {.voice = user.voice,
-            .files = {{"/etc/syscfg", common + settings}, {"/etc/phonebook", phonebook}},
+            .files = std::move(files),
             .program_folder = kind == processor::arm ? support::source_path("build/arm/emulated")
                                                      : support::program_path("")};
 }
@@ -36,8 +38,9 @@ std::string account(int index, const std::string& number) {
     return platform::replace_all(lines, "@", platform::format("SIP_CONTACT%d_", index));
 }
 
-telephone::telephone(const person& user, const std::string& settings, processor kind)
-    : phone(options_for(user, settings, kind)), owner(user) {}
+telephone::telephone(const person& user, const std::string& settings, processor kind,
+                     const std::map<std::string, std::string>& files)
+    : phone(options_for(user, settings, kind, files)), owner(user) {}
 
 void telephone::wait_until_ready() {
     ASSERT_TRUE(reports("gateway", "connected"));

@@ -26,7 +26,9 @@ enum class processor { host, arm };
 
 struct telephone : desk::phone {
     explicit telephone(const person& user) : telephone(user, account(0, user.number)) {}
-    telephone(const person& user, const std::string& settings, processor kind = processor::host);
+    // `files` go beside the settings and the phonebook, by built-in path.
+    telephone(const person& user, const std::string& settings, processor kind = processor::host,
+              const std::map<std::string, std::string>& files = {});
 
     // Waits until quorin, newly started, has registered and reached its gateway.
     void wait_until_ready();
