@@ -67,7 +67,8 @@ struct browser : ui_client {
     // Counts the times that the browser has left a page: to load another, to close, or for an error or
     // farewell screen. An action may do any of these, so whoever runs one looks here before going on.
     unsigned departures = 0;
-    bool on_users_key = false; // while the fragment of a key that the user pressed runs
+    bool on_users_key = false;    // while the fragment of a key that the user pressed runs
+    bool led_by_stranger = false; // while a page from elsewhere has a document loaded on its own
     int walk_depth = 0;
     int exec_depth = 0;
 };

@@ -66,7 +66,7 @@ bool exec(browser& b, mxml_node_t* element) {
     const auto url = attribute(*element, "page");
     if (!url)
         return recv_error(EINVAL);
-    const shared_node fragment = mxmltree_load_buf(b, *url);
+    const shared_node fragment = on_behalf_of(b, *element, [&] { return mxmltree_load_buf(b, *url); });
     if (!fragment)
         return recv_error();
     const auto event = attribute(*element, "event");

@@ -97,7 +97,8 @@ int time_out_page(browser& b) {
         return handled;
     const auto url = page_attribute(b, "OnTimedOut");
     const bool means_back = url == back_link && mxmltree_type(*b.shown.element) == node_kind::display;
-    return get_or_go_back(b, means_back ? std::nullopt : url);
+    const shared_node page = b.shown.element;
+    return on_behalf_of(b, *page, [&] { return get_or_go_back(b, means_back ? std::nullopt : url); });
 }
 
 int choose_item(browser& b, std::string_view number) {

@@ -39,11 +39,13 @@ std::string resolve_path(browser& b, const std::string& path) {
     return path;
 }
 
+// Where no stranger has led the request.
 page_origin origin_of_response(const browser& b, const httpc& client) {
     const uint16_t port = ntohs(client.peer.sin_port);
     const bool is_local = ntohl(client.peer.sin_addr.s_addr) == INADDR_LOOPBACK &&
                           (port == http_port || port == b.http.server_port);
-    return is_local ? page_origin::local : page_origin::foreign;
+    const bool is_led = b.led_by_stranger || client.redirected_by_stranger;
+    return is_local && !is_led ? page_origin::local : page_origin::foreign;
 }
 
 // Nothing for a body that is too large, or shorter than announced.

@@ -21,6 +21,18 @@ struct loaded_page {
     shared_node tree = {};
 };
 
+// Runs a load that the page of `asker` asks for on its own, not for a key of the user's. What a page from
+// elsewhere leads to in this way counts as its own, wherever it is served from: the telephone's own pages
+// would otherwise do for it what it may not do itself.
+template <typename Load>
+auto on_behalf_of(browser& b, mxml_node_t& asker, Load load) {
+    const bool led = b.led_by_stranger;
+    b.led_by_stranger = led || mxmltree_origin(asker) == page_origin::foreign;
+    auto loaded = load();
+    b.led_by_stranger = led;
+    return loaded;
+}
+
 // The request carries the browser's variables and the form variables of its HTTP client.
 loaded_page browser_load_buf(browser& b, const page_descriptor& descriptor, history_mode mode);
 

@@ -6,6 +6,7 @@
 #include "browser/navigation.h"
 #include "browser/page_events.h"
 #include "browser/pages.h"
+#include "runtime/events.h"
 #include "runtime/log.h"
 
 namespace oskel {
@@ -59,10 +60,15 @@ int close_return(browser& b, text, text) {
 }
 
 // The farewell is over in any case: unless the action brings another screen or closes, the browser exits.
-int exit_exit(browser& b, text, text) {
+int exit_exit(browser& b, text event, text) {
     b.screen = browser_screen::none;
-    if (const auto action = attribute(*b.current, "action"))
-        browser_get_page(b, action);
+    const shared_node farewell = b.current;
+    if (const auto action = attribute(*farewell, "action")) {
+        if (event == default_timeout_event)
+            on_behalf_of(b, *farewell, [&] { return browser_get_page(b, action); });
+        else
+            browser_get_page(b, action);
+    }
     if (b.connection_open && b.screen == browser_screen::none)
         browser_exit(b);
     return handled;

@@ -46,7 +46,7 @@ page_result walk_document(browser& b, const shared_node& root) {
     if (failed)
         return fail_walk(b);
     if (!has_shown && !pending_action.empty())
-        browser_get_page(b, pending_action);
+        on_behalf_of(b, *root, [&] { return browser_get_page(b, pending_action); });
     if (b.shown.element)
         b.action = b.shown.action; // a page that was not shown has put its own there
     return page_result::done;

@@ -95,6 +95,7 @@ bool send_again(httpc& client, std::string_view location) {
     auto url = httpcParseURL(location);
     if (!url)
         return false;
+    client.redirected_by_stranger = client.redirected_by_stranger || !is_local_web_server(client.peer);
     client.url = std::move(*url);
     client.response = {};
     return httpcSendRequest(client).has_value();
@@ -127,6 +128,7 @@ bool httpcInitRequest(httpc& client, http_method method, std::string_view url) {
     client.response = {};
     client.error_text.clear();
     client.deadline = no_deadline;
+    client.redirected_by_stranger = false;
     return parsed.has_value();
 }
 

@@ -53,6 +53,7 @@ struct httpc {
     http_url url;       // after redirects, the last one
     sockaddr_in peer{}; // the server that it led to, as the URL names it
     platform::instant deadline = no_deadline;
+    bool redirected_by_stranger = false; // by a server other than the telephone's own web server
     std::string content_type;
     std::string form_body;
 

@@ -154,16 +154,37 @@ TEST_F(foreign_pages, are_fetched_again_from_their_own_host) {
     EXPECT_EQ(root.read("/etc/syscfg"), "-");
 }
 
-TEST_F(foreign_pages, do_not_taint_a_local_page_that_they_lead_to) {
+TEST_F(foreign_pages, lead_to_the_local_pages_only_as_themselves_unless_the_user_chose_to_go) {
     root.write("/etc/hosts", "127.0.0.1 localhost\n");
-    other.redirect("/q/home.xml", "http://localhost/p/local.xml");
-    page("local", "<write path='/etc/syscfg'>x</write><display OnEnterKeyPress='/p/end.xml'/>");
-    browser_show(b, "127.0.0.2/q/home");
-    EXPECT_EQ(root.read("/etc/syscfg"), "x");
+    page("dial", "<write path='/etc/ipin'>D900</write><write path='/etc/syscfg'>x</write>"
+                 "<display OnEnterKeyPress='/p/end.xml'>dial</display>");
+    other.redirect("/q/moved.xml", "http://localhost/p/dial.xml");
+    other.page("/q/bare.xml", "<menu timeout='0' action='/p/dial.xml'/>");
+    other.page("/q/fragment.xml", "<exec page='/p/dial.xml'/><exec page='/p/dial.xml' event='OnKeyPress'/>"
+                                  "<display>fragment</display>");
+    other.page("/q/later.xml", "<display timeout='1' OnTimedOut='/p/dial.xml'>later</display>");
+    other.page("/q/bye.xml", "<exit timeout='1' action='/p/dial.xml'>bye</exit>");
+    for (const std::string name : {"moved", "bare", "fragment", "later", "bye"}) {
+        SCOPED_TRACE(name);
+        browser_show(b, "127.0.0.2/q/" + name);
+        run_for(seconds(1));
+        expect_nothing_arrived();
+        if (name == "fragment") {
+            press("1");
+            expect_nothing_arrived("D900"); // on the user's key
+        }
+    }
 
-    root.write("/etc/syscfg", "-");
-    press("SB");
-    EXPECT_EQ(root.read("/etc/syscfg"), "x");
+    browser_show(b, "127.0.0.2/q/moved");
+    ui.take();
+    EXPECT_EQ(press("SB"), (texts{"T:end", "T:dial"}));
+    expect_nothing_arrived();
+
+    other.page("/q/chosen.xml", "<display OnEnterKeyPress='/p/dial.xml'>chosen</display>");
+    browser_show(b, "127.0.0.2/q/chosen");
+    ui.take();
+    EXPECT_EQ(press(enter_key), texts{"T:dial"});
+    EXPECT_EQ(root.read("/etc/ipin") + root.read("/etc/syscfg"), "D900x");
 }
 
 TEST_F(actions, leaving_from_anywhere_ends_the_walk_and_the_event) {
