@@ -112,6 +112,19 @@ TEST_F(sipp_call, a_bye_with_a_wrong_tag_gets_481_and_the_call_goes_on) {
     EXPECT_TRUE(peer.succeeds());
 }
 
+// The callee is called directly: a proxy would answer 100 at once.
+TEST_F(sipp_call, a_call_given_up_before_any_response_is_cancelled_only_once_the_callee_rings) {
+    sipp peer({.scenario = "rings_late.xml"});
+    phone.dial(std::string(sipp::user) + "@127.0.0.1:" + std::to_string(sipp::port));
+    ASSERT_TRUE(
+        support::eventually([&] { return wire.count({.to = sipp::port, .beginning = "INVITE "}) > 0; }));
+    phone.send({"hu"});
+    EXPECT_TRUE(phone.says("CDR O "));
+    EXPECT_TRUE(peer.succeeds());
+    EXPECT_EQ(wire.count({.to = sipp::port, .beginning = "CANCEL "}), 1U);
+    EXPECT_TRUE(phone.has_no_call());
+}
+
 TEST_F(sipp_call, early_media_is_heard_before_the_answer) {
     sipp peer({.scenario = "early_media.xml", .service = sipp::user, .registers = true, .tone = 600});
     phone.dial(sipp::user);

@@ -194,12 +194,10 @@ void phone_bye(call& c) {
     phone_drop_call(c);
 }
 
+// The transaction goes on without the call, and a 2xx that comes all the same is ended on the wire.
 void phone_cancel(call& c) {
     transaction& invite = *c.invite_trans;
-    // A repeat that arrived after the CANCEL would ring for nobody.
-    transaction_stop_repeats(invite);
-    phone& ph = phone_of(c);
-    transaction_start(ph.osip, build_cancel_msg(invite.request(), ph), invite.destination);
+    transaction_cancel(invite, build_cancel_msg(invite.request(), phone_of(c)));
     phone_drop_call(c);
 }
 

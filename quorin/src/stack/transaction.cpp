@@ -146,6 +146,16 @@ bool is_terminated(state_t state) {
            state == NIST_TERMINATED;
 }
 
+// A heard INVITE is not repeated, so no repeat follows its CANCEL. One that nobody holds waits for its final
+// response as long from the CANCEL as it would from being let go (RFC 3261 §9.1).
+void send_cancel(transaction& invite) {
+    if (invite.give_up_at) {
+        invite.give_up_at = platform::now() + abandoned_transaction_life;
+        transaction_schedule(invite);
+    }
+    transaction_start(stack_of(invite), std::move(invite.cancel), invite.destination);
+}
+
 void execute(transaction& trans, type_t type, sip_message message) {
     if (trans.handed_over || type == KILL_TRANSACTION)
         return end_transaction(trans);
@@ -163,6 +173,8 @@ void execute(transaction& trans, type_t type, sip_message message) {
         return end_transaction(trans);
     if (trans.machine->state != before)
         transaction_enter_state(trans);
+    if (trans.cancel && trans.machine->state == ICT_PROCEEDING)
+        send_cancel(trans);
     if (has_only_its_answer_left(trans))
         return leave_answer(trans);
     transaction_schedule(trans);
@@ -254,9 +266,13 @@ void transaction_receive(sip_stack& stack, sip_message message, size_t bytes, bo
     }
 }
 
-void transaction_stop_repeats(transaction& client) {
-    client.repeat_at.reset();
-    transaction_schedule(client);
+void transaction_cancel(transaction& invite, sip_message cancel) {
+    const state_t state = invite.machine->state;
+    if (!cancel || invite.handed_over || (state != ICT_CALLING && state != ICT_PROCEEDING))
+        return;
+    invite.cancel = std::move(cancel);
+    if (state == ICT_PROCEEDING)
+        send_cancel(invite);
 }
 
 void transaction_hand_over(transaction& done) {

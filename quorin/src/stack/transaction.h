@@ -53,6 +53,7 @@ struct transaction : obj_head {
     size_t request_bytes = 0; // of a server transaction
     std::string final_bytes;  // of a server transaction's final response, as they went out
     host_port final_destination;
+    sip_message cancel; // of a client INVITE that has had no response yet
     uint64_t serial = 0;
     int holders = 0;
     bool handed_over = false;
@@ -128,8 +129,9 @@ void transaction_respond(transaction& server, sip_message response);
 // the message takes. A new request that `has_bad_length` opens a transaction that says so.
 void transaction_receive(sip_stack& stack, sip_message message, size_t bytes, bool has_bad_length = false);
 
-// The request is not sent again; its responses are still awaited.
-void transaction_stop_repeats(transaction& client);
+// Cancels a client INVITE (RFC 3261 §9.1). The CANCEL goes at once when a provisional response has come, or
+// else when one comes; none goes for an INVITE that has a final response, or that ends without any response.
+void transaction_cancel(transaction& invite, sip_message cancel);
 
 // For a handler that is done with its transaction: nothing more is sent or reported for it, not even a queued
 // response or its end.

@@ -76,6 +76,7 @@ TEST_F(modes, mode_2_transfers_on_a_hang_up_while_dialling_and_leaves_no_call_be
     press("hf", bob);
     user("200");
     far_party carl(*this, await("INVITE"));
+    carl.respond(100);
     user("hu");
     expect_request(bob, "REFER", 202);
     expect_request(carl, "CANCEL");

@@ -71,6 +71,7 @@ TEST_F(outgoing, dialled_text_becomes_a_clean_target) {
         EXPECT_EQ(callee.agent_invite.uri(), uri + std::string(";transport=udp"));
         EXPECT_EQ(callee.agent_invite.header("From").starts_with("Anonymous <sip:anonymous@127.0.0.1>"),
                   *typed == '_');
+        callee.respond(100);
         user("hu");
         expect_request(callee, "CANCEL");
     }
@@ -109,14 +110,16 @@ TEST_F(outgoing, a_refusal_shows_its_own_reason_until_the_line_goes_idle) {
     }
 }
 
+// Nobody has heard it, so no CANCEL goes.
 TEST_F(outgoing, an_invite_without_any_response_is_repeated_and_then_the_account_registers_again) {
     start_registered();
     const far_party callee = dial();
     for (const int after : {500, 1500, 3500, 7500, 15'500, 31'500})
         EXPECT_NEAR(await("INVITE").at - callee.agent_invite.at, after, 10);
-    await("CANCEL");
-    expect("REGISTER");
+    EXPECT_NEAR(await("REGISTER").at - callee.agent_invite.at, 32'000, 10);
     EXPECT_EQ(ui(), (texts{"display CALL END", "bz", "CDR O 200 \"\" 0 0"}));
+    pass(1min);
+    EXPECT_THAT(sent(), Each(Property(&sip_text::method, "REGISTER")));
     EXPECT_TRUE(nothing_is_left());
 }
 
@@ -200,18 +203,53 @@ TEST_F(outgoing, an_answer_that_cannot_be_used_is_ended_on_the_wire) {
 TEST_F(outgoing, a_cancelled_invite_is_not_repeated_and_a_200_that_crosses_the_cancel_is_ended) {
     start_registered();
     far_party callee = dial();
+    callee.respond(100);
     user("hu");
     const sip_text cancel = expect_request(callee, "CANCEL");
     EXPECT_EQ(cancel.header("Via"), callee.agent_invite.header("Via"));
     EXPECT_EQ(cancel.header("CSeq"), "2 CANCEL");
     EXPECT_EQ(ui(), (texts{"idle", "SCRI", "LED:OFF", "CDR O 200 \"\" 0 0"}));
     pass(5s);
+    EXPECT_THAT(sent(), IsEmpty());
 
     callee.respond(200, callee.sdp());
     expect("ACK");
     expect_request(callee, "BYE");
     EXPECT_THAT(ui(), IsEmpty());
     EXPECT_TRUE(nothing_is_left());
+}
+
+// RFC 3261 §9.1: the CANCEL waits for a provisional response, and the screen does not.
+TEST_F(outgoing, a_call_given_up_before_any_response_is_cancelled_only_once_the_callee_is_heard) {
+    start_registered({"-e", "3600"});
+    for (const int status : {180, 100, 200, 486, 0}) {
+        far_party callee = dial();
+        pass(200ms);
+        user("hu");
+        EXPECT_EQ(ui(), (texts{"idle", "SCRI", "LED:OFF", "CDR O 200 \"\" 0 0"})) << status;
+        EXPECT_EQ(await("INVITE").at - callee.agent_invite.at, 500) << status;
+        pass(2s);
+        EXPECT_THAT(sent(), ElementsAre(Property(&sip_text::method, "INVITE"))) << status;
+
+        if (status == 0) {
+            pass(1min);
+            EXPECT_THAT(sent(), Each(Property(&sip_text::method, "INVITE")));
+        } else if (status < 200) {
+            callee.respond(status);
+            expect_request(callee, "CANCEL");
+            callee.respond(487);
+            expect("ACK");
+        } else {
+            callee.respond(status, status == 200 ? callee.sdp() : "");
+            expect("ACK");
+            if (status == 200)
+                expect_request(callee, "BYE");
+        }
+        EXPECT_THAT(ui(), IsEmpty()) << status;
+        pass(1min);
+        EXPECT_THAT(sent(), IsEmpty()) << status;
+        EXPECT_TRUE(nothing_is_left()) << status;
+    }
 }
 
 TEST_F(outgoing, an_answer_that_holds_waits_for_the_peer_in_every_state) {
@@ -310,6 +348,7 @@ TEST_F(outgoing, five_redirects_are_followed_and_the_caller_stays_anonymous) {
 TEST_F(outgoing, a_flash_gives_the_call_up_for_a_new_dial_tone) {
     start_registered();
     far_party callee = dial();
+    callee.respond(100);
     user("hf");
     expect_request(callee, "CANCEL");
     EXPECT_EQ(ui(), (texts{"idle", "SCRI", "LED:OFF", "CDR O 200 \"\" 0 0", "dial", "dl"}));

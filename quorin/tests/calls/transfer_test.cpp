@@ -228,8 +228,12 @@ TEST_F(transfer, a_transferee_whose_target_fails_reports_it_and_keeps_its_call) 
         far_party carl = referred_by(bob);
         EXPECT_EQ(gateway().modes(), (channels{off, off}));
         fail(carl);
-        const sip_text outcome = sent().back();
+        std::vector<sip_text> messages = sent();
+        const sip_text outcome = messages.back();
+        messages.pop_back();
         EXPECT_EQ(outcome.body(), "SIP/2.0 480 Remote Busy\r\n");
+        // Only one that rang is cancelled; one that timed out without a word gets nothing.
+        EXPECT_EQ(std::ranges::count(messages, "CANCEL", &sip_text::method), &fail == &failures[4] ? 1 : 0);
         bob.respond_to(outcome, 200);
         EXPECT_EQ(gateway().modes(), channels{on});
         pass(40s);
@@ -237,12 +241,16 @@ TEST_F(transfer, a_transferee_whose_target_fails_reports_it_and_keeps_its_call) 
     }
 }
 
+// A target that has not been heard from is cancelled once it is.
 TEST_F(transfer, when_the_transferor_or_the_user_hangs_up_the_target_is_cancelled) {
     far_party bob = answered("bob");
     far_party carl = referred_by(bob);
     hang_up(bob);
-    expect_request(carl, "CANCEL");
     EXPECT_EQ(state(), LS_CALL_END);
+    pass(1s);
+    EXPECT_THAT(sent(), ElementsAre(Property(&sip_text::method, "INVITE")));
+    carl.respond(180);
+    expect_request(carl, "CANCEL");
     expect_all_gone();
 
     for (const bool is_held : {false, true}) {
@@ -250,6 +258,7 @@ TEST_F(transfer, when_the_transferor_or_the_user_hangs_up_the_target_is_cancelle
         if (is_held)
             renegotiate(bob, bob.hold_sdp());
         carl = referred_by(bob);
+        carl.respond(100);
         user("hu");
         if (!is_held)
             expect_request(bob, "BYE");
