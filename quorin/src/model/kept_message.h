@@ -6,6 +6,8 @@
 
 namespace quorin {
 
+struct call;
+
 // What ties an INVITE, its responses and its ACK together.
 struct message_key {
     std::string to_tag;
@@ -28,6 +30,7 @@ struct resend_msg : obj_head, kept_message {
         : obj_head(type, &owning_phone), kept_message(std::move(message)), status(response_status) {}
 
     int status;
+    obj_ref<call> answered_call; // by a 2xx; it ends if nobody acknowledges the 2xx
 };
 
 // An INVITE that was answered, whose repeats are dropped, or an ACK, which answers the repeats of its 2xx.

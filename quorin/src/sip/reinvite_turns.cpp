@@ -18,9 +18,11 @@ void send_waiting(call& c) {
     phone_reoffer(c, kind);
 }
 
+// Nothing more goes in a call that ends for want of the ACK of our 200.
 int ack_wait_over(call& c) {
     c.reinvites.awaits_ack = false;
-    send_waiting(c);
+    if (!resend_end_unacknowledged(c))
+        send_waiting(c);
     return KTIMER_DONE;
 }
 

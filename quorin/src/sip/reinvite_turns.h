@@ -13,7 +13,7 @@ bool reinvite_must_wait(const call& c);
 void reinvite_hold_back(call& c, reinvite_kind kind);
 
 // Our final response to an INVITE of the peer has gone. The dialog is busy until its ACK, or until a 200's
-// repeats end.
+// repeats end, which ends the call.
 void reinvite_wait_for_ack(call& c);
 void reinvite_ack_received(call& c);
 

@@ -1,6 +1,9 @@
 #include "sip/retransmission.h"
 
 #include "model/app.h"
+#include "model/call_search.h"
+#include "sip/call_end.h"
+#include "sip/call_senders.h"
 #include "sip/reinvite.h"
 #include "sip/send.h"
 #include "sip/sipmsg.h"
@@ -36,9 +39,21 @@ Entry& keep(klist<Entry>& list, std::unique_ptr<Entry> entry) {
     return klist_push(list, std::move(entry));
 }
 
+// The dialog stands, but the call ends with our BYE (RFC 3261 §13.3.1.4), as it would with the peer's. The
+// entry may be gone afterwards.
+void end_unacknowledged(resend_msg& entry) {
+    const obj_ref<call> unconfirmed = std::exchange(entry.answered_call, {});
+    if (!unconfirmed)
+        return;
+    LOG("\t\tno ACK for the %d, the call ends\n", entry.status);
+    send_bye(leg_of(*unconfirmed));
+    phone_call_ended(*unconfirmed);
+}
+
 int transport_resend(resend_msg& entry) {
     if (is_stale(entry, platform::now())) {
         LOG("\t\t\x1b[1;31mtimeout!\n\x1b[m");
+        end_unacknowledged(entry);
         return KTIMER_DONE;
     }
     msg_send(phone_of(entry), entry.bytes, entry.destination);
@@ -116,7 +131,17 @@ void resend_follow_response(phone& ph, const osip_message_t& response, std::stri
     const seconds life = rings ? ringing_life() : kept_for;
     kept_message kept{std::move(key), std::string(bytes), destination, platform::now() + life};
     resend_msg& entry = keep(ph.resend_msgs, std::make_unique<resend_msg>(ph, std::move(kept), status));
+    if (!rings) // our 2xx names its dialog as the peer's requests in it do
+        entry.answered_call = phone_search_call_by_dialog_uas(ph, response);
     ktimer_set(timers_of(ph), rings ? ringing_interval : answer_interval, transport_resend, entry);
+}
+
+bool resend_end_unacknowledged(call& c) {
+    resend_msg* answer = klist_search_ex(phone_of(c).resend_msgs,
+                                         [&](const resend_msg& kept) { return kept.answered_call == &c; });
+    if (answer)
+        end_unacknowledged(*answer);
+    return answer != nullptr;
 }
 
 void resend_ringing_anew(phone& ph, const osip_message_t& invite) {
@@ -141,9 +166,10 @@ bool rerecv_send_ack(phone& ph, osip_message_t& ack) {
 }
 
 bool transport_resend_filter(phone& ph, osip_message_t& message) {
-    while (klist_delete_ex(ph.resend_msgs, stale_now())) {
+    while (const auto stale = klist_remove_get(ph.resend_msgs, stale_now())) {
         LOG("\t\t\x1b[1;31mtransport resend timeout!\x1b[m");
         LOG("\t\t\x1b[1;31mDelete 1 resend message!\n\x1b[m");
+        end_unacknowledged(*stale); // its timer may not have come round yet
     }
     if (method_of(message) == "ACK") {
         if (end_acknowledged(ph, message) == 200) {

@@ -1,5 +1,5 @@
-// An INVITE's transaction ends with its 2xx, so it falls to the transport to repeat that response, to drop a
-// repeat of the INVITE, and to acknowledge a repeat of the 2xx.
+// An INVITE's transaction ends with its 2xx, so it falls to the transport to repeat that response, to end the
+// call when nobody acknowledges it, to drop a repeat of the INVITE, and to acknowledge a repeat of the 2xx.
 #pragma once
 
 #include "model/phone.h"
@@ -19,6 +19,10 @@ void resend_follow_response(phone& ph, const osip_message_t& response, std::stri
 
 // The 180 to that INVITE is repeated as long as for a call that has just begun to ring.
 void resend_ringing_anew(phone& ph, const osip_message_t& invite);
+
+// The call's 200 has had its repeats without an ACK: the call ends with a BYE. False when no 200 of the call
+// awaits its ACK.
+bool resend_end_unacknowledged(call& c);
 
 // For an INVITE that has been answered with 200.
 void rerecv_keep_invite(phone& ph, osip_message_t& invite);

@@ -311,7 +311,8 @@ TEST_F(in_call, a_challenged_reinvite_is_repeated_in_its_dialog_however_often_th
     }
 }
 
-// The hold re-INVITE of "keep and hold" goes once the peer has the 200, or has had every repeat of it.
+// The hold re-INVITE of "keep and hold" goes once the peer has the 200. A peer that has had every repeat of
+// it without a word is hung up on instead.
 struct kept_call_is_held : in_call, WithParamInterface<bool> {};
 
 TEST_P(kept_call_is_held, once_its_answer_has_arrived) {
@@ -327,14 +328,22 @@ TEST_P(kept_call_is_held, once_its_answer_has_arrived) {
         carl.ack(ok);
     pass(acknowledges ? 0s : 10s);
     const std::vector<sip_text> out = sent();
-    const auto hold = std::ranges::find(out, "INVITE", &sip_text::method);
-    ASSERT_NE(hold, out.end());
+    const auto next =
+        std::ranges::find_if(out, [](const sip_text& message) { return message.status() == 0; });
+    ASSERT_NE(next, out.end());
     EXPECT_TRUE(
-        std::all_of(out.begin(), hold, [](const sip_text& before) { return before.status() == 200; }));
-    EXPECT_EQ(hold->at - ok.at, acknowledges ? 400 : 10'000);
-    EXPECT_TRUE(carl.owns(*hold));
-    EXPECT_THAT(hold->body(), HasSubstr("a=sendonly"));
-    EXPECT_EQ(gateway().modes(), (channels{on, off}));
+        std::all_of(out.begin(), next, [](const sip_text& before) { return before.status() == 200; }));
+    EXPECT_EQ(next->at - ok.at, acknowledges ? 400 : 10'000);
+    EXPECT_TRUE(carl.owns(*next));
+    EXPECT_EQ(next->method(), acknowledges ? "INVITE" : "BYE");
+    EXPECT_EQ(next + 1, out.end());
+    if (acknowledges) {
+        EXPECT_THAT(next->body(), HasSubstr("a=sendonly"));
+        EXPECT_EQ(gateway().modes(), (channels{on, off}));
+    } else {
+        EXPECT_THAT(ui(), Contains("callstate bob,Name,10"));
+        EXPECT_EQ(gateway().modes(), channels{on});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(by_its_ack_or_after_its_repeats, kept_call_is_held, Bool());

@@ -179,14 +179,56 @@ TEST_F(incoming, a_repeated_invite_makes_no_second_call_and_the_200_is_repeated_
     EXPECT_EQ(gateway().modes(), channels{MG_CHANNEL_ON});
 }
 
-TEST_F(incoming, a_call_whose_ack_never_comes_stays_with_the_user) {
+// Whether the 200 answers the call or a re-INVITE.
+TEST_F(incoming, a_200_that_nobody_acknowledges_is_repeated_and_then_the_call_ends_with_a_bye) {
+    start_registered();
+    for (const bool answers_reinvite : {false, true}) {
+        far_party bob = ringing("bob");
+        user("hd");
+        sip_text ok = expect("SIP/2.0 200");
+        if (answers_reinvite) {
+            bob.ack(ok);
+            bob.reinvite(bob.sdp());
+            expect("SIP/2.0 100");
+            ok = expect("SIP/2.0 200");
+        }
+        ui();
+        pass(9990ms);
+        EXPECT_THAT(sent(), AllOf(SizeIs(19), Each(Field(&sip_text::text, ok.text))));
+        EXPECT_EQ(state(), LS_CONNECTED);
+
+        const sip_text bye = await("BYE");
+        EXPECT_TRUE(bob.owns(bye));
+        EXPECT_NEAR(bye.at - ok.at, 10'000, 10);
+        bob.respond_to(bye, 200);
+        EXPECT_THAT(ui(), AllOf(Contains("display CALL END"), Contains(StartsWith("CDR I bob"))));
+        EXPECT_TRUE(nothing_is_left());
+        pass(1min);
+        EXPECT_THAT(sent(), IsEmpty());
+        user("hu");
+    }
+}
+
+TEST_F(incoming, a_200_acknowledged_late_or_followed_by_the_users_bye_ends_nothing_more) {
     start_registered();
     far_party bob = ringing("bob");
     user("hd");
-    pass(60s);
-    EXPECT_THAT(sent(), SizeIs(AllOf(Ge(20), Le(21))));
+    const sip_text ok = expect("SIP/2.0 200");
+    pass(9s);
+    bob.ack(ok);
+    pass(1min);
+    EXPECT_THAT(sent(), Each(Property(&sip_text::status, 200)));
+    EXPECT_EQ(state(), LS_CONNECTED);
     user("hu");
     expect_request(bob, "BYE");
+
+    far_party carl = ringing("carl");
+    user("hd");
+    expect("SIP/2.0 200");
+    user("hu");
+    expect_request(carl, "BYE");
+    pass(1min);
+    EXPECT_THAT(sent(), Each(Property(&sip_text::status, 200)));
 }
 
 TEST_F(incoming, without_an_offer_the_ack_brings_the_answer_even_if_the_call_is_held_by_then) {
