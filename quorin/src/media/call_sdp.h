@@ -1,6 +1,6 @@
 // The offers and answers that the agent sends. They name the address and port of the call's channel, so the
 // call's media must be open. Each builder logs its reason and gives null when it fails. All SDPs of a call
-// are one session: the same id in their origin, and a new version in each.
+// are one session: the same id in their origin, and in each the version after the last one's.
 #pragma once
 
 #include "model/line.h"

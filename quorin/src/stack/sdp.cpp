@@ -190,7 +190,7 @@ sdp_message sdp_create() {
 sdp_origin sdp_next_origin(const std::optional<sdp_origin>& previous, int64_t second) {
     if (!previous)
         return {second, second};
-    return {previous->session_id, std::max(second, previous->version + 1)};
+    return {previous->session_id, previous->version + 1};
 }
 
 void sdp_set_origin(sdp_message_t& sdp, std::string_view user, sdp_origin origin, std::string_view address) {

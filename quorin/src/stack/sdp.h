@@ -20,8 +20,8 @@ struct sdp_origin {
     int64_t version = 0;
 };
 
-// That of a session's next SDP, made in this second of the wall clock: the second itself, or the previous
-// version + 1 when that is larger, so that a version never repeats.
+// That of a session's next SDP: the first, made in this second of the wall clock, takes the second as its id
+// and its version; each after it takes the previous version + 1 (RFC 3264 §8).
 sdp_origin sdp_next_origin(const std::optional<sdp_origin>& previous, int64_t second);
 
 // Null for a text that is no SDP. Lines may end in CRLF, LF or CR, the last one in nothing.

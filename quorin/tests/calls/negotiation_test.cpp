@@ -151,19 +151,25 @@ INSTANTIATE_TEST_SUITE_P(
                "a=fmtp:101 0-15\r\n"}),
     PrintToStringParamName());
 
-// However fast they follow each other, a call's SDPs are one session, and each is newer.
-TEST_F(negotiation, each_new_sdp_of_a_call_keeps_its_session_and_takes_a_new_version) {
+// However fast or slowly they follow each other, a call's SDPs are one session, and each has the version
+// after the last one's.
+TEST_F(negotiation, each_new_sdp_of_a_call_keeps_its_session_and_steps_its_version_by_one) {
     accepts_registers = true;
     start_registered();
     far_party bob = ringing("bob");
     user("hd");
     const auto [id, version] = origin_of(expect_final(bob, 200));
     EXPECT_EQ(version, static_cast<long long>(platform::wall_time()));
-    EXPECT_EQ(origin_of(renegotiate(bob, session() + voice)), std::pair(id, version + 1));
-    EXPECT_EQ(origin_of(press(":hold", bob)), std::pair(id, version + 2));
-    pass(10s);
-    EXPECT_EQ(origin_of(press(":hold", bob)), std::pair(id, version + 10));
-    EXPECT_EQ(origin_of(renegotiate(bob, session() + voice)), std::pair(id, version + 11));
+    pass(3s);
+    const sip_text hold = press(":hold", bob);
+    EXPECT_THAT(hold.body(), HasSubstr("a=sendonly"));
+    EXPECT_EQ(origin_of(hold), std::pair(id, version + 1));
+    pass(4s);
+    const sip_text resume = press(":hold", bob);
+    EXPECT_THAT(resume.body(), Not(HasSubstr("a=sendonly")));
+    EXPECT_EQ(origin_of(resume), std::pair(id, version + 2));
+    EXPECT_EQ(origin_of(renegotiate(bob, session() + voice)), std::pair(id, version + 3));
+    EXPECT_EQ(origin_of(renegotiate(bob, session() + voice)), std::pair(id, version + 4));
 }
 
 // Nothing is sent on a stream that an answer, ours or the peer's, has made recvonly or inactive.

@@ -122,9 +122,9 @@ TEST_F(call_sdp, hold_and_resume_are_each_newer_and_drop_the_direction_of_an_ans
     EXPECT_EQ(text(c.local_sdp), head("1700000004", "127.0.0.1") + stream);
 }
 
-// Whatever builds it, a call's next SDP keeps the session id, and its version takes the clock's second or
-// the last version + 1, whichever is larger.
-TEST_F(call_sdp, the_sdps_of_a_call_are_one_session_whose_version_never_repeats) {
+// Whatever builds it and however late, a call's next SDP keeps the session id, and its version is the last
+// one's + 1.
+TEST_F(call_sdp, the_sdps_of_a_call_are_one_session_whose_version_steps_by_one) {
     call& c = open_call();
     const sdp_message offer = peer_sdp("m=audio 5004 RTP/AVP 0\n");
     const auto origin = [](const sdp_message& sdp) {
@@ -138,8 +138,8 @@ TEST_F(call_sdp, the_sdps_of_a_call_are_one_session_whose_version_never_repeats)
     EXPECT_EQ(origin(line_create_sdp(ln)), "1700000001 1700000002");
     EXPECT_EQ(origin(call_create_t38_sdp(c)), "1700000001 1700000003");
     wait(5s);
-    EXPECT_EQ(origin(line_create_sdp_with_call(c)), "1700000001 1700000006");
-    EXPECT_EQ(origin(call_create_audio_answer(c, *offer)), "1700000001 1700000007");
+    EXPECT_EQ(origin(line_create_sdp_with_call(c)), "1700000001 1700000004");
+    EXPECT_EQ(origin(call_create_audio_answer(c, *offer)), "1700000001 1700000005");
 
     ln.current_call = std::make_unique<call>(ln); // another session
     ASSERT_TRUE(phone_open_media(*ln.current_call));
