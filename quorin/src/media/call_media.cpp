@@ -135,8 +135,9 @@ remote_host set_remote_endpoints(channel_info& channel, call& c, stream_id id) {
     return result;
 }
 
-// Once the name servers have answered, the channel is configured again as it was, with the peer's address.
-// The call may have ended meanwhile, or its channel may have been set up afresh, with an address of its own.
+// Once the name servers have answered, or 5 seconds have passed without an answer, the channel is configured
+// again as it was, with the peer's address or its stand-in. The call may have ended meanwhile, or its channel
+// may have been set up afresh, with an address of its own.
 void complete_remote_endpoints(call& c, channel_info channel, const std::string& host) {
     if (host.empty())
         return;
@@ -154,7 +155,7 @@ void complete_remote_endpoints(call& c, channel_info channel, const std::string&
         if (configure(*late, channel) && channel.format && channel.format->name != "t38fax")
             phone_set_rfc2833_channel_info(*late);
     };
-    resolver_go(app_of(phone_of(c)).resolver, host, std::move(complete));
+    resolver_go(app_of(phone_of(c)).resolver, host, std::move(complete), host_lookup_timeout);
 }
 
 bool set_local_endpoints(channel_info& channel, const call& c, stream_id id) {

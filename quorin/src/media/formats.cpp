@@ -9,8 +9,6 @@ namespace {
 
 using platform::to_int;
 
-constexpr seconds host_lookup_timeout{5};
-
 uint16_t to_field(int64_t value) { return static_cast<uint16_t>(std::clamp<int64_t>(value, 0, UINT16_MAX)); }
 
 bool gateway_has(const mg_item* row) { return row && !row->mg_name.empty(); }

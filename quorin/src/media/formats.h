@@ -16,6 +16,9 @@ std::optional<audio_choice> choose_audio_format(const sdp_message_t& sdp);
 // The T.38 parameters, in the fields where the gateway expects them. The format has no name yet.
 media_fmt get_t38_fmt_from_sdp(const sdp_message_t& sdp);
 
+// How long a host name is looked up before its stand-in takes its place.
+constexpr seconds host_lookup_timeout{5};
+
 // A dotted address or a name of the telephone's own configuration. For a name that is not in the cache the
 // loop stalls for up to 5 seconds; when that fails too the account's proxy stands in for it, and failing that
 // 0.0.0.0.

@@ -17,7 +17,6 @@ using platform::as_sockaddr;
 constexpr size_t max_name_servers = 10;
 constexpr size_t max_line_length = 99;
 constexpr size_t max_answer_size = 4096; // eight times what a server may send to a query like ours
-constexpr seconds wait_lifetime{60};
 constexpr seconds answer_lifetime{3600};
 
 // Takes the first word off the line.
@@ -125,6 +124,20 @@ void wait_item_do(resolver& dns, wait_item& wait) {
 
 void give_up_oldest_wait(resolver& dns) { klist_pop(dns.waits)->callback(std::nullopt); }
 
+// Waits of less patience may expire before older ones.
+void give_up_expired_waits(resolver& dns, instant now) {
+    const auto has_expired = [now](const wait_item& item) { return item.expiry < now; };
+    while (const auto wait = klist_remove_get(dns.waits, has_expired))
+        wait->callback(std::nullopt);
+}
+
+instant next_wait_expiry(const resolver& dns) {
+    instant next = instant::max();
+    for (const wait_item& wait : dns.waits)
+        next = std::min(next, wait.expiry);
+    return next;
+}
+
 // False once the deadline has passed, however much keeps arriving.
 bool await_datagram(int fd, instant deadline) {
     pollfd entry{.fd = fd, .events = POLLIN, .revents = 0};
@@ -189,9 +202,9 @@ std::optional<in_addr> resolver_lookup(const resolver& dns, std::string_view nam
     return std::nullopt;
 }
 
-void resolver_go(resolver& dns, std::string_view name, resolver_callback callback) {
+void resolver_go(resolver& dns, std::string_view name, resolver_callback callback, seconds patience) {
     klist_push_back(dns.waits, std::make_unique<wait_item>(wait_item{std::string(name), std::move(callback),
-                                                                     platform::now() + wait_lifetime}));
+                                                                     platform::now() + patience}));
     if (dns.waits.size() > resolver_max_waits)
         give_up_oldest_wait(dns);
 }
@@ -224,8 +237,7 @@ void resolver_run(resolver& dns) {
     const instant now = platform::now();
     while (!dns.cache.empty() && dns.cache.front().expiry < now)
         dns.cache.erase(dns.cache.begin());
-    while (!dns.waits.empty() && klist_first(dns.waits)->expiry < now)
-        give_up_oldest_wait(dns);
+    give_up_expired_waits(dns, now);
     for (wait_item& wait : dns.waits)
         wait_item_do(dns, wait);
 }
@@ -233,8 +245,8 @@ void resolver_run(resolver& dns) {
 int resolver_get_timeout(const resolver& dns) {
     if (!dns.waits.empty() && !klist_last(dns.waits)->sent)
         return 0;
-    const instant next = std::min(dns.waits.empty() ? instant::max() : klist_first(dns.waits)->expiry,
-                                  dns.cache.empty() ? instant::max() : dns.cache.front().expiry);
+    const instant next =
+        std::min(next_wait_expiry(dns), dns.cache.empty() ? instant::max() : dns.cache.front().expiry);
     return next == instant::max() ? -1 : platform::timeout_until(next);
 }
 

@@ -16,7 +16,8 @@
 namespace quorin {
 
 constexpr size_t resolver_max_waits = 64;
-constexpr size_t resolver_max_answers = 128; // in the cache, beside the hosts file
+constexpr size_t resolver_max_answers = 128;  // in the cache, beside the hosts file
+constexpr seconds resolver_wait_lifetime{60}; // of a look-up that is not told otherwise
 
 // Called once: with the address, or with nothing when no answer came in time.
 using resolver_callback = std::function<void(std::optional<in_addr>)>;
@@ -55,8 +56,10 @@ bool resolver_start(resolver& dns, const std::string& config_path,
 // What is known without asking: a dotted address, a name of the hosts file or a cached answer.
 std::optional<in_addr> resolver_lookup(const resolver& dns, std::string_view name);
 
-// Asks the name servers on the next turn, whatever the cache holds.
-void resolver_go(resolver& dns, std::string_view name, resolver_callback callback);
+// Asks the name servers on the next turn, whatever the cache holds, and gives up once `patience` has passed
+// without an answer.
+void resolver_go(resolver& dns, std::string_view name, resolver_callback callback,
+                 seconds patience = resolver_wait_lifetime);
 
 // `resolver_lookup`, and failing that a query for whose answer the whole program waits.
 std::optional<in_addr> resolver_instant_go(resolver& dns, std::string_view name, seconds timeout);

@@ -443,7 +443,8 @@ TEST_F(incoming, a_late_answer_for_a_media_host_touches_neither_a_newer_address_
     EXPECT_TRUE(nothing_is_left());
 }
 
-TEST_F(incoming, a_media_host_that_no_name_server_knows_gives_way_to_the_proxy_after_a_minute) {
+TEST_F(incoming, a_media_host_that_no_name_server_answers_for_gives_way_to_the_proxy_after_5_seconds) {
+    name_server silent;
     root.write("/etc/resolv.conf", "nameserver 127.0.0.53\n");
     start_registered();
     far_party bob(*this, "bob");
@@ -451,11 +452,14 @@ TEST_F(incoming, a_media_host_that_no_name_server_knows_gives_way_to_the_proxy_a
     expect_ringing(bob);
     user("hd");
     expect_final(bob, 200);
+    EXPECT_FALSE(silent.next_query().empty());
     const std::string port = ":" + std::to_string(bob.rtp_port);
-    pass(59s);
+    pass(4900ms);
     EXPECT_EQ(gateway().sessions().at(0).remote(), "0.0.0.0" + port);
-    pass(2s);
+    pass(200ms);
     EXPECT_EQ(gateway().sessions().at(0).remote(), "127.0.0.1" + port);
+    EXPECT_EQ(gateway().sessions().at(0).dtmf_pt, 101);
+    EXPECT_EQ(gateway().modes(), channels{MG_CHANNEL_ON});
 }
 
 } // namespace

@@ -151,6 +151,23 @@ TEST_F(resolving_by_script, tells_the_loop_when_a_wait_or_an_answer_expires) {
     EXPECT_EQ(shown(resolver_lookup(dns, "pbx.test")), "nothing");
 }
 
+TEST_F(resolving_by_script, a_look_up_of_less_patience_gives_up_first) {
+    ask("slow.test");
+    resolver_go(
+        dns, "hasty.test",
+        [this](std::optional<in_addr> address) { results.push_back("hasty " + shown(address)); }, 5s);
+    next_query();
+    EXPECT_EQ(resolver_get_timeout(dns), 5'000);
+
+    clock.advance(6s);
+    turn();
+    EXPECT_THAT(results, ElementsAre("hasty nothing"));
+    EXPECT_EQ(resolver_get_timeout(dns), 54'000);
+    clock.advance(55s);
+    turn();
+    EXPECT_THAT(results, ElementsAre("hasty nothing", "nothing"));
+}
+
 TEST_F(resolving_by_script, parks_a_datagram_until_its_host_is_known_however_many_came_before) {
     const ksock_callbacks keep_queue{[](ksock&) {}, [](ksock&) {}, [](ksock&) {}};
     ksock& sip =
