@@ -32,12 +32,6 @@ enum mg_code : uint8_t {
 
 enum mg_channel_mode : uint8_t { MG_CHANNEL_OFF = 0, MG_CHANNEL_ON = 1, MG_CHANNEL_CONFERENCE = 2 };
 
-// The bits of `channel_flags` in a channel's opening and in a configuration with a codec: the directions in
-// which its stream may flow while the channel is on. The telephone-event update carries none and changes
-// nothing.
-enum mg_channel_flags : uint8_t { MG_CHANNEL_SENDS = 1, MG_CHANNEL_RECEIVES = 2 };
-constexpr uint8_t MG_CHANNEL_BOTH_WAYS = MG_CHANNEL_SENDS | MG_CHANNEL_RECEIVES;
-
 enum mg_device_type : uint8_t { MG_DEV_AUDIO = 1, MG_DEV_VIDEO = 2, MG_DEV_INPUT = 3, MG_DEV_DATA = 4 };
 
 // Its data is the telephone-event payload type and the digit's character.

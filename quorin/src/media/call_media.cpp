@@ -11,7 +11,8 @@ namespace {
 
 constexpr uint32_t call_channel_id = 1;
 constexpr uint32_t call_channel_class = 1;
-constexpr uint8_t configure_flags = MG_CHANNEL_BOTH_WAYS;
+// What the gateway makes of the flags is its own. A hold switches the channel off.
+constexpr uint8_t configure_flags = 3;
 constexpr uint8_t telephone_event_flags = 0;
 
 bool failed() {
@@ -57,22 +58,9 @@ bool create_session(call& c) {
     return true;
 }
 
-// Where the call's session that is about to be replaced receives, for the peer may have been told of it.
-struct local_endpoints {
-    mg_endpoint rtp;
-    mg_endpoint rtcp;
-};
-
-local_endpoints kept_endpoints(const call& c) {
-    const channel_info* channel = call_get_channel_info(c);
-    return channel ? local_endpoints{channel->local_rtp, channel->local_rtcp} : local_endpoints{};
-}
-
-// A gateway that can keeps the call where it was; the reply tells where the channel is.
-bool open_channel(call& c, const sockaddr_in& server_addr, const local_endpoints& wanted) {
+// The gateway chooses where the channel receives, and the reply tells it.
+bool open_channel(call& c, const sockaddr_in& server_addr) {
     channel_info channel = new_channel(configure_flags);
-    channel.local_rtp = wanted.rtp;
-    channel.local_rtcp = wanted.rtcp;
     channel.remote_rtcp = make_sockaddr_in(server_addr.sin_addr, ntohs(server_addr.sin_port));
     if (mg_open_channel(c.mg_session, channel))
         return true;
@@ -168,18 +156,6 @@ bool set_local_endpoints(channel_info& channel, const call& c, stream_id id) {
     return true;
 }
 
-sdp_direction direction_of(const sdp_message& sdp, stream_id id) {
-    const auto streams = sdp ? sdp_media_lines(*sdp, id.media) : std::vector<const sdp_media_t*>{};
-    return id.position < streams.size() ? sdp_media_direction(*sdp, *streams[id.position])
-                                        : sdp_direction::sendrecv;
-}
-
-// The channel follows the answer: nothing leaves on a stream that it made recvonly or inactive for us.
-uint8_t flow_flags(const call& c, stream_id id) {
-    const stream_flow flow = sdp_stream_flow(direction_of(c.local_sdp, id), direction_of(c.remote_sdp, id));
-    return (flow.sends ? MG_CHANNEL_SENDS : 0) | (flow.receives ? MG_CHANNEL_RECEIVES : 0);
-}
-
 channel_info fax_channel(const sdp_message_t& sdp, bool t38_flag) {
     media_fmt format = get_t38_fmt_from_sdp(sdp);
     format.name = "t38fax";
@@ -191,16 +167,14 @@ channel_info fax_channel(const sdp_message_t& sdp, bool t38_flag) {
 } // namespace
 
 bool phone_open_media(call& c) {
-    const local_endpoints wanted = kept_endpoints(c);
     if (!create_session(c))
         return false;
     set_cipher_attributes(c);
-    return open_channel(c, phone_of(c).server_addr, wanted);
+    return open_channel(c, phone_of(c).server_addr);
 }
 
 bool call_open_media(call& c, const sockaddr_in& server_addr) {
-    const local_endpoints wanted = kept_endpoints(c);
-    return create_session(c) && open_channel(c, server_addr, wanted);
+    return create_session(c) && open_channel(c, server_addr);
 }
 
 void phone_close_media(call& c) {
@@ -227,7 +201,7 @@ bool phone_init_media(call& c, sdp_choice choice, channel_start start) {
         return failed();
 
     const stream_id voice{"audio", audio->position};
-    channel_info channel = new_channel(flow_flags(c, voice), audio->format);
+    channel_info channel = new_channel(configure_flags, audio->format);
     const remote_host peer = set_remote_endpoints(channel, c, voice);
     if (!peer.found || !configure(c, channel))
         return false;
@@ -247,7 +221,7 @@ bool phone_set_channel_info(call& c) {
         return false;
 
     const stream_id voice{"audio", audio->position};
-    channel_info channel = new_channel(flow_flags(c, voice), audio->format);
+    channel_info channel = new_channel(configure_flags, audio->format);
     const remote_host peer = set_remote_endpoints(channel, c, voice);
     if (!peer.found || !set_local_endpoints(channel, c, voice) || !configure(c, channel))
         return false;

@@ -7,8 +7,8 @@
 namespace quorin {
 
 // Both open a session and its channel, in place of the session that the call had. The gateway is told the
-// address of the SIP server, and asked for the local endpoints of the channel replaced, which it may not
-// give: the SDP is made from the channel as opened. An incoming call has no cipher attributes to send yet.
+// address of the SIP server and chooses the local endpoints: the SDP is made from the channel as opened. An
+// incoming call has no cipher attributes to send yet.
 bool phone_open_media(call& c);
 bool call_open_media(call& c, const sockaddr_in& server_addr);
 

@@ -182,7 +182,7 @@ void fax_offer_answered(call& c, sdp_message answer) {
             phone_restore_media(c);
         return;
     }
-    // The peer has the port of the voice. Where the gateway could not keep it, the peer is told the new one.
+    // The peer has the port of the voice. Where the gateway has opened the fax elsewhere, the peer is told.
     if (switch_to_fax(c, fax_turn::we_offered) == no_refusal && !fax_is_where_we_said(c)) {
         LOG("\t\tthe fax is at another port\n");
         reinvite_hold_back(c, REINVITE_T38);

@@ -155,14 +155,4 @@ bool sdp_offer_holds(const sdp_message_t& offer) {
            sdp_media_address(offer, *voice) == sdp_hold_address;
 }
 
-stream_flow sdp_stream_flow(sdp_direction ours, sdp_direction theirs) {
-    const auto sends = [](sdp_direction d) {
-        return d == sdp_direction::sendrecv || d == sdp_direction::sendonly;
-    };
-    const auto receives = [](sdp_direction d) {
-        return d == sdp_direction::sendrecv || d == sdp_direction::recvonly;
-    };
-    return {sends(ours) && receives(theirs), receives(ours) && sends(theirs)};
-}
-
 } // namespace quorin

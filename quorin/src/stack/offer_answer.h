@@ -55,13 +55,4 @@ const sdp_media_t* sdp_voice_stream(const sdp_message_t& sdp);
 // 0.0.0.0.
 bool sdp_offer_holds(const sdp_message_t& offer);
 
-// Which way a stream may flow for this side, as its own SDP and the peer's of one exchange allow. An answer
-// never allows more than its offer, so the two together follow the answer.
-struct stream_flow {
-    bool sends = true;
-    bool receives = true;
-};
-
-stream_flow sdp_stream_flow(sdp_direction ours, sdp_direction theirs);
-
 } // namespace quorin

@@ -540,6 +540,8 @@ TEST_F(in_call, either_side_switches_to_fax_and_a_refusal_brings_the_voice_back)
     user("ced");
     bob.respond_to(expect("INVITE"), 200, bob.fax_sdp());
     expect("ACK");
+    bob.respond_to(expect("INVITE"), 200, bob.fax_sdp()); // where the gateway has put the fax
+    expect("ACK");
     EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
     EXPECT_EQ(gateway().modes(), channels{on});
     user("hu");
@@ -565,12 +567,13 @@ std::string fax_address_in(const sip_text& message) {
     return field("c=IN IP4 ") + ":" + field("m=image ");
 }
 
-// The fax has a session of its own in place of the voice's, which the gateway may open at another port.
+// The fax has a session of its own in place of the voice's, which the gateway may open at the voice's port or
+// at another.
 struct fax_switch : in_call {
-    // With a gateway that keeps a port that is asked for, or that chooses its own.
+    // With a gateway that gives the fax the port that the voice has just left, or a port of its own.
     void either_side_switches(bool port_moves) {
-        if (port_moves)
-            gateway().choose_own_ports();
+        if (!port_moves)
+            gateway().reuse_ports();
         far_party bob = connect({"--t38"});
         const std::string voice = gateway().sessions().at(0).local();
         user("ced");
@@ -604,7 +607,9 @@ struct fax_switch : in_call {
     }
 };
 
-TEST_F(fax_switch, keeps_the_port_of_the_voice_where_the_gateway_can) { either_side_switches(false); }
+TEST_F(fax_switch, keeps_the_port_of_the_voice_where_the_gateway_opens_it_there) {
+    either_side_switches(false);
+}
 
 TEST_F(fax_switch, names_the_port_that_the_gateway_has_chosen) { either_side_switches(true); }
 

@@ -1,5 +1,6 @@
 // Offers and answers on the wire: how a peer holds, what the agent answers, and what its gateway is told.
 #include "fixture/call_rig.h"
+#include "platform/text.h"
 
 namespace quorin {
 namespace {
@@ -40,8 +41,6 @@ struct negotiation : call_test {
         start_registered(arguments);
         return answered("bob");
     }
-
-    std::string flow() { return gateway().sessions().at(0).flow(); }
 };
 
 struct hold_case {
@@ -65,7 +64,6 @@ TEST_P(peer_offers, that_hold_put_the_call_on_hold_until_a_plain_one_resumes_it)
     if (!the.holds) {
         EXPECT_EQ(state(), LS_CONNECTED);
         EXPECT_EQ(gateway().modes(), channels{on});
-        EXPECT_EQ(flow(), the.answered == "a=sendonly" ? "sendonly" : "sendrecv");
         return;
     }
     EXPECT_EQ(ui(), texts{"music"});
@@ -76,7 +74,6 @@ TEST_P(peer_offers, that_hold_put_the_call_on_hold_until_a_plain_one_resumes_it)
     EXPECT_EQ(ui(), texts{"ss"});
     EXPECT_EQ(state(), LS_CONNECTED);
     EXPECT_EQ(gateway().modes(), channels{on});
-    EXPECT_EQ(flow(), "sendrecv");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,45 +169,87 @@ TEST_F(negotiation, each_new_sdp_of_a_call_keeps_its_session_and_steps_its_versi
     EXPECT_EQ(origin_of(renegotiate(bob, session() + voice)), std::pair(id, version + 4));
 }
 
-// Nothing is sent on a stream that an answer, ours or the peer's, has made recvonly or inactive.
-TEST_F(negotiation, the_channel_flows_only_the_ways_that_the_answer_allows) {
-    accepts_registers = true;
-    start_registered();
-    far_party bob(*this, "bob");
-    bob.dial({}, session() + voice + "a=sendonly\r\n");
-    expect_ringing(bob);
-    user("hd");
-    EXPECT_THAT(expect_final(bob, 200).body(), HasSubstr("a=recvonly"));
-    EXPECT_EQ(gateway().modes(), channels{on});
-    EXPECT_EQ(flow(), "recvonly");
-    hang_up(bob);
-    pass(3s);
+// The channel as the gateway is told of it in an opening or a configuration.
+struct channel_request {
+    mg_code code;
+    channel_info channel;
+};
 
+std::vector<channel_request> channel_requests(const std::vector<std::string>& payloads) {
+    std::vector<channel_request> found;
+    for (const std::string& payload : payloads) {
+        const auto code = static_cast<mg_code>(payload.at(0));
+        const size_t offset = code == MG_OPEN_CHANNEL ? 1 : code == MG_SET_CHANNEL_INFO ? 5 : 0;
+        if (offset == 0)
+            continue;
+        channel_request request{code, {}};
+        EXPECT_GT(decode_channel_info(platform::bytes_of(payload).subspan(offset), request.channel), 0);
+        found.push_back(std::move(request));
+    }
+    return found;
+}
+
+// However a call is held, and whichever way its SDPs turn the stream, the gateway is told the same flags:
+// only the switch turns the voice off. The gateway chooses where a channel receives, the fax's too.
+TEST_F(negotiation, every_hold_switches_the_channel_off_and_the_gateway_gets_the_same_record) {
+    far_party bob = connect({"--t38"});
+    for (const std::string& hold : {session() + voice + "a=sendonly\r\n",
+                                    session() + voice + "a=inactive\r\n", session("0.0.0.0") + voice}) {
+        renegotiate(bob, hold);
+        EXPECT_EQ(gateway().modes(), channels{off}) << hold;
+        renegotiate(bob, session() + voice);
+        EXPECT_EQ(gateway().modes(), channels{on}) << hold;
+    }
+    user(":hold");
+    bob.respond_to(expect("INVITE"), 200, bob.sdp("recvonly"));
+    expect("ACK");
+    EXPECT_EQ(gateway().modes(), channels{off});
+    user(":hold");
+    bob.respond_to(expect("INVITE"), 200, bob.sdp());
+    expect("ACK");
+    EXPECT_EQ(gateway().modes(), channels{on});
+
+    user("ced");
+    bob.respond_to(expect("INVITE"), 200, bob.fax_sdp());
+    expect("ACK");
+    bob.respond_to(expect("INVITE"), 200, bob.fax_sdp()); // where the gateway has put the fax
+    expect("ACK");
+    EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
+    EXPECT_EQ(gateway().modes(), channels{on});
+    user("hu");
+    expect_request(bob, "BYE");
+    far_party carl = answered("carl");
+    renegotiate(carl, carl.fax_sdp());
+    EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
+    hang_up(carl);
+
+    for (const char* direction : {"sendonly", "inactive"}) { // a call that begins so
+        pass(3s);
+        far_party dora(*this, "dora");
+        dora.dial({}, session() + voice + "a=" + direction + "\r\n");
+        expect_ringing(dora);
+        user("hd");
+        expect_final(dora, 200);
+        hang_up(dora);
+    }
+    pass(3s);
     user("hd");
-    for (const auto& [answered, flows] :
-         {std::pair("sendonly", "recvonly"), std::pair("inactive", "inactive"),
-          std::pair("recvonly", "sendonly")}) {
-        far_party carl = dialled("200");
-        carl.respond(200, session() + voice + "a=" + answered + "\r\n");
+    for (const char* direction : {"sendonly", "inactive", "recvonly"}) { // an answer to our offer
+        far_party erin = dialled("200");
+        erin.respond(200, session() + voice + "a=" + direction + "\r\n");
         expect("ACK");
-        EXPECT_EQ(gateway().modes(), channels{on}) << answered;
-        EXPECT_EQ(flow(), flows) << answered;
         user("hu");
-        expect_request(carl, "BYE");
+        expect_request(erin, "BYE");
         user("hd");
     }
 
-    far_party dora = dialled("201");
-    dora.respond(200, dora.sdp());
-    expect("ACK");
-    user(":hold");
-    dora.respond_to(expect("INVITE"), 200, dora.sdp("recvonly"));
-    expect("ACK");
-    user(":hold");
-    dora.respond_to(expect("INVITE"), 200, dora.sdp("sendonly")); // the peer holds as we resume
-    expect("ACK");
-    EXPECT_EQ(gateway().modes(), channels{on});
-    EXPECT_EQ(flow(), "recvonly");
+    const std::vector<channel_request> requests = channel_requests(gateway().take_payloads());
+    EXPECT_EQ(std::ranges::count(requests, MG_OPEN_CHANNEL, &channel_request::code), 9);
+    for (const auto& [code, channel] : requests) {
+        const bool names_events = channel.format && channel.format->name == "rfc2833";
+        EXPECT_EQ(channel.channel_flags, names_events ? 0 : 3) << channel.format.value_or(media_fmt{}).name;
+        EXPECT_FALSE(code == MG_OPEN_CHANNEL && (channel.local_rtp || channel.local_rtcp));
+    }
 }
 
 } // namespace

@@ -41,8 +41,7 @@ TEST_F(call_media, a_channel_is_opened_towards_the_server_then_configured_and_en
     ASSERT_TRUE(phone_open_media(c));
     const channel_info opened = sent_channel(1);
     EXPECT_EQ(std::tuple(opened.channel_id, opened.channel_class, opened.channel_flags), std::tuple(1, 1, 3));
-    EXPECT_EQ(endpoints(opened), "127.0.0.1:4000 127.0.0.1:4001 - 10.0.0.5:5060 ")
-        << "where the first one was";
+    EXPECT_EQ(endpoints(opened), "- - - 10.0.0.5:5060 ") << "the gateway chooses where it receives";
 
     ASSERT_TRUE(
         answer(c, "m=audio 5004 RTP/AVP 96 8\nc=IN IP4 10.0.0.7\na=rtpmap:96 telephone-event/8000\n"));

@@ -37,21 +37,29 @@ uint16_t local_port(const gateway_session& session) {
     return session.channel && session.channel->local_rtp ? ntohs(session.channel->local_rtp->sin_port) : 0;
 }
 
-// What an open request may have: the port that it asks for, unless another session has it.
+// Where a session may receive: at the port of its number, or at the lowest that the others leave free.
 struct port_choice {
-    bool honours_requests = true;
+    bool reuses_ports = false;
     std::vector<const gateway_session*> others = {};
 };
 
-// At the port asked for when it may have it, else at the session's own.
+int rtp_port_of(int pair) { return scripted_gateway::first_rtp_port + 2 * (pair % rtp_port_pairs); }
+
+int port_for(const gateway_session& session, const port_choice& choice) {
+    if (!choice.reuses_ports)
+        return rtp_port_of(session.number - 1);
+    const auto is_taken = [&](int port) {
+        return std::ranges::any_of(choice.others,
+                                   [&](const gateway_session* other) { return local_port(*other) == port; });
+    };
+    int pair = 0;
+    while (is_taken(rtp_port_of(pair)))
+        ++pair;
+    return rtp_port_of(pair);
+}
+
 void open_channel(gateway_session& session, channel_info channel, const port_choice& choice) {
-    const uint16_t wanted = channel.local_rtp ? ntohs(channel.local_rtp->sin_port) : 0;
-    const bool is_free = choice.honours_requests && wanted != 0 &&
-                         std::ranges::none_of(choice.others, [&](const gateway_session* other) {
-                             return local_port(*other) == wanted;
-                         });
-    const int port =
-        is_free ? wanted : scripted_gateway::first_rtp_port + 2 * ((session.number - 1) % rtp_port_pairs);
+    const int port = port_for(session, choice);
     channel.local_rtp = make_sockaddr_in({htonl(INADDR_LOOPBACK)}, port);
     channel.local_rtcp = make_sockaddr_in({htonl(INADDR_LOOPBACK)}, port + 1);
     session.channel = channel;
@@ -59,7 +67,7 @@ void open_channel(gateway_session& session, channel_info channel, const port_cho
 
 void configure(gateway_session& session, const channel_info& wanted) {
     if (!session.channel) // a made-up reply has told the client that one is open
-        open_channel(session, wanted, {.honours_requests = false});
+        open_channel(session, wanted, {});
     if (wanted.format && wanted.format->name == "rfc2833") {
         session.dtmf_pt = wanted.format->payload_type;
         return;
@@ -112,11 +120,6 @@ std::string carry_out(gateway_session& session, mg_code code, wire_reader& reque
 } // namespace
 
 std::string gateway_session::codec() const { return channel && channel->format ? channel->format->name : ""; }
-
-std::string gateway_session::flow() const {
-    constexpr std::array names = {"inactive", "sendonly", "recvonly", "sendrecv"};
-    return channel ? names.at(channel->channel_flags & MG_CHANNEL_BOTH_WAYS) : "";
-}
 
 namespace {
 
@@ -211,9 +214,9 @@ void scripted_gateway::come_back() {
     watch(listener_.get());
 }
 
-void scripted_gateway::choose_own_ports() {
+void scripted_gateway::reuse_ports() {
     const auto lock = caught_up();
-    chooses_own_ports_ = true;
+    reuses_ports_ = true;
 }
 
 void scripted_gateway::set_codecs(std::vector<std::string> codecs) {
@@ -295,7 +298,7 @@ void scripted_gateway::serve(connection& client, std::string_view payload) {
     std::array<uint8_t, 1024> buffer{};
     wire_writer reply(buffer);
     reply.put(static_cast<uint8_t>(code + 1));
-    port_choice choice{.honours_requests = !chooses_own_ports_};
+    port_choice choice{.reuses_ports = reuses_ports_};
     for (const connection& other : connections_) {
         if (&other != &client && other.is_session)
             choice.others.push_back(&other.session);

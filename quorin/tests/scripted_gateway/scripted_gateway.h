@@ -25,13 +25,12 @@ struct gateway_session {
     std::string codec() const;  // the name of its format, or empty
     std::string remote() const; // where its RTP goes, as "10.0.0.9:5004", or empty
     std::string local() const;  // where it receives RTP, as "127.0.0.1:4000", or empty
-    std::string flow() const;   // the directions that its flags allow, as in SDP: "sendrecv", "recvonly"...
 };
 
 class scripted_gateway {
 public:
-    // Session 1 receives RTP on this port of 127.0.0.1, session 2 two ports higher, and so on; but a channel
-    // opened with a local endpoint has that port, when no other open session has it.
+    // Session 1 receives RTP on this port of 127.0.0.1, session 2 two ports higher, and so on, whatever the
+    // opening asks for.
     static constexpr uint16_t first_rtp_port = 4000;
 
     // Listens on a Unix socket and has one audio device with these codecs.
@@ -68,8 +67,9 @@ public:
     // For the clients that connect from now on.
     void set_codecs(std::vector<std::string> codecs);
 
-    // From now on the ports of the session numbers only, whatever a request asks for.
-    void choose_own_ports();
+    // From now on a session receives on the lowest of those ports that no other open session has, such as
+    // that of a session that has just ended.
+    void reuse_ports();
 
 private:
     struct connection {
@@ -102,7 +102,7 @@ private:
     std::vector<std::string> requests_;
     std::vector<std::string> payloads_;
     int session_count_ = 0;
-    bool chooses_own_ports_ = false;
+    bool reuses_ports_ = false;
     std::mutex mutex_;
     std::jthread thread_;
 };
