@@ -10,14 +10,13 @@ namespace {
 // After a longer stall the missed frames are skipped, not sent in a burst.
 constexpr platform::milliseconds longest_catch_up{200};
 
-// Such as "ulaw:on", and "ulaw:on:recvonly" for a channel that may not flow both ways.
+// Such as "ulaw:on".
 std::string summary_of(const std::vector<channel*>& open) {
     constexpr const char* mode_names[] = {"off", "on", "conference"};
-    constexpr const char* flow_names[] = {":inactive", ":sendonly", ":recvonly", ""};
     std::string summary;
     for (const channel* each : open)
         summary += (summary.empty() ? "" : " ") + each->format_name() + ':' +
-                   mode_names[static_cast<int>(each->mode)] + flow_names[each->flags & 3];
+                   mode_names[static_cast<int>(each->mode)];
     return summary;
 }
 
@@ -58,7 +57,7 @@ void gateway::carry_frame(const std::vector<channel*>& open) {
     frame heard{};
     for (channel* each : open) {
         each->heard = each->stream.receive();
-        if (!each->receives())
+        if (!each->is_on())
             each->heard = {};
         mix_into(heard, each->heard);
         for (const char digit : each->stream.take_digits())
@@ -71,7 +70,7 @@ void gateway::carry_frame(const std::vector<channel*>& open) {
     if (panel_.value("mute") == "microphone")
         spoken = {};
     for (channel* each : open)
-        each->stream.send(each->sends() ? std::optional(sound_for(*each, spoken, open)) : std::nullopt);
+        each->stream.send(each->is_on() ? std::optional(sound_for(*each, spoken, open)) : std::nullopt);
 }
 
 void gateway::serve(wait_list& next) {

@@ -105,7 +105,6 @@ std::string gateway_info() {
 
 struct channel_info {
     uint32_t id;
-    uint8_t flags;
     sockaddr_in local_rtp;
     sockaddr_in remote_rtp;
     sockaddr_in remote_rtcp;
@@ -114,18 +113,18 @@ struct channel_info {
 
 channel_info read_channel_info(reader& in) {
     const uint32_t id = in.number(4);
-    in.bytes(4); // the class
-    const auto flags = static_cast<uint8_t>(in.number(1));
+    in.bytes(4 + 1); // the class and the flags, which change nothing here
     const sockaddr_in local_rtp = read_endpoint(in);
     in.bytes(endpoint_size); // RTCP is always on the next port
     const sockaddr_in remote_rtp = read_endpoint(in);
     const sockaddr_in remote_rtcp = read_endpoint(in);
-    return {id, flags, local_rtp, remote_rtp, remote_rtcp, in.at_end() ? "" : in.bytes(format_size)};
+    return {id, local_rtp, remote_rtp, remote_rtcp, in.at_end() ? "" : in.bytes(format_size)};
 }
 
 std::string describe(uint32_t id, const channel& held) {
     constexpr uint32_t channel_class = 1;
-    return little_endian(id, 4) + little_endian(channel_class, 4) + little_endian(held.flags, 1) +
+    constexpr uint32_t channel_flags = 3;
+    return little_endian(id, 4) + little_endian(channel_class, 4) + little_endian(channel_flags, 1) +
            endpoint_pair(held.stream.local) + endpoint_pair(held.stream.remote) + held.format_record;
 }
 
@@ -140,13 +139,12 @@ voice_format read_voice_format(const std::string& record) {
 }
 
 // What the description leaves out stays as it was. "rfc2833" is no format of the channel: it only names the
-// payload type of the events, which comes again with each of them. The flags count with a codec.
+// payload type of the events, which comes again with each of them.
 bool configure(channel& held, const channel_info& info) {
     const std::string name = name_in(info.format_record);
     const bool is_voice = name == "ulaw" || name == "alaw";
     if (is_voice || name == "t38fax") {
         held.format_record = info.format_record;
-        held.flags = info.flags;
         held.stream.format = is_voice ? std::optional(read_voice_format(info.format_record)) : std::nullopt;
     } else if (!info.format_record.empty() && name != "rfc2833") {
         return false;
@@ -180,7 +178,6 @@ reply open_channel(gateway_session& session, reader& in) {
     if (!stream || find_channel(session, info.id))
         return {.refusal = "channel not free"};
     channel opened{std::move(*stream)};
-    opened.flags = info.flags;
     if (!configure(opened, info))
         return no_such_codec;
     return {describe(info.id, session.channels.emplace(info.id, std::move(opened)).first->second)};

@@ -168,8 +168,8 @@ void rtp_stream::send_voice(const voice_format& voice, const frame& sound) {
                     clock_ + frame_size - unsent_.size(), unsent_.substr(0, voice.packet_size));
 }
 
-// An event takes the place of the voice for as long as it lasts. A channel that may not send drops its events
-// as well: they are RTP too.
+// An event takes the place of the voice for as long as it lasts. A channel that is off drops its events as
+// well: they are RTP too.
 void rtp_stream::send(const std::optional<frame>& sound) {
     if (!sound)
         events_.clear();

@@ -29,8 +29,8 @@ public:
     sockaddr_in remote{};               // nothing is sent while it has no address
     std::optional<voice_format> format; // nor without a format
 
-    // Each of these is called once for every frame of time. `send` takes nothing while the channel may not
-    // send, and then sends no event either.
+    // Each of these is called once for every frame of time. `send` takes nothing while the channel is off,
+    // and then sends no event either.
     frame receive();
     void send(const std::optional<frame>& sound);
 

@@ -22,7 +22,7 @@ const std::string port_4000 = "\x7f\0\0\1\x0f\xa0"s;
 const std::string ulaw = padded("ulaw", 32) + "\0\0\0\0\0\0\x40\x1f\0\0\x08\0\0\0\0\0\1\0\0"s;
 const std::string alaw_30_ms = padded("alaw", 32) + "\x08\0\0\0\0\0\x40\x1f\0\0\x08\0\0\0\x1e\0\1\0\0"s;
 
-// The flags are the directions in which the channel may flow: 1 it sends, 2 it receives.
+// The flags are the client's; what they mean is not said, and the gateway lets them change nothing.
 std::string channel_info(const std::string& remote_rtp, const std::string& remote_rtcp,
                          const std::string& format, char flags = 3,
                          const std::string& local_rtp = no_endpoint) {
@@ -131,7 +131,7 @@ TEST_F(gateway, sends_voice_in_the_packets_asked_for_and_digits_as_events) {
     EXPECT_THAT(phone.history("dtmf-received"), testing::SizeIs(1));
 }
 
-TEST_F(gateway, lets_the_voice_flow_only_the_ways_that_the_flags_allow) {
+TEST_F(gateway, lets_the_voice_flow_both_ways_while_the_channel_is_on_whatever_its_flags) {
     desk::phone bob({.programs = false, .voice = 700});
     const session at_bob(bob);
     const std::string near = call.open();
@@ -139,24 +139,23 @@ TEST_F(gateway, lets_the_voice_flow_only_the_ways_that_the_flags_allow) {
     at_bob.configure(near, ulaw);
     at_bob.enable(1);
     call.enable(1);
-    const std::pair<char, std::string> cases[] = {
-        {2, "ulaw:on:recvonly"}, {1, "ulaw:on:sendonly"}, {0, "ulaw:on:inactive"}, {3, "ulaw:on"}};
-    for (const auto& [flags, summary] : cases) {
+    for (const char flags : {0, 1, 2}) {
         const std::string reply = call.configure(far, ulaw, flags);
-        EXPECT_EQ(reply.at(13), flags);
-        EXPECT_EQ(call.configure(no_endpoint, padded("rfc2833", 51), 0), reply) << "no codec, no change";
-        EXPECT_EQ(phone.state("channels"), summary);
-        EXPECT_TRUE(bob.hears((flags & 1) != 0 ? std::vector{440} : std::vector<int>{})) << summary;
-        EXPECT_TRUE(phone.hears((flags & 2) != 0 ? std::vector{700} : std::vector<int>{})) << summary;
+        EXPECT_EQ(reply.at(13), 3);
+        EXPECT_EQ(phone.state("channels"), "ulaw:on");
+        EXPECT_TRUE(bob.hears({440})) << int{flags};
+        EXPECT_TRUE(phone.hears({700})) << int{flags};
     }
 
     const auto send_digit = [&](const std::string& digit) {
         EXPECT_EQ(call.ask("\x0d\6" + channel_1 + "\2\0\x65"s + digit), "\x0e");
     };
-    call.configure(far, ulaw, 2);
+    call.enable(0);
+    EXPECT_EQ(phone.state("channels"), "ulaw:off");
     send_digit("#"); // a telephone event is RTP as well
     EXPECT_TRUE(bob.hears({}));
-    call.configure(far, ulaw, 3);
+    EXPECT_TRUE(phone.hears({}));
+    call.enable(1);
     send_digit("5");
     EXPECT_TRUE(bob.reports("dtmf-received", "5"));
     EXPECT_THAT(bob.history("dtmf-received"), testing::ElementsAre("5"));
