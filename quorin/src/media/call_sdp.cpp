@@ -219,6 +219,11 @@ sdp_message line_create_resume_sdp(call& c) {
     return sdp_clone(*c.local_sdp);
 }
 
+void call_sdp_not_sent(call& c) {
+    if (c.origin)
+        --c.origin->version;
+}
+
 bool is_t38(const line& ln, const sdp_message_t& sdp) {
     return ln.t38_enabled && !sdp_media_lines(sdp, "image").empty();
 }

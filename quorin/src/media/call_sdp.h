@@ -36,6 +36,10 @@ sdp_message call_create_t38_sdp(call& c);
 sdp_message line_create_hold_sdp(call& c);
 sdp_message line_create_resume_sdp(call& c);
 
+// The last SDP made for the call does not go out: the next one takes its version, so that the peer sees each
+// version follow the one before.
+void call_sdp_not_sent(call& c);
+
 // Whether the line does T.38 and the SDP asks for it.
 bool is_t38(const line& ln, const sdp_message_t& sdp);
 

@@ -62,6 +62,7 @@ int switch_to_fax(call& c, fax_turn turn) {
         return 606;
     }
     if (turn == fax_turn::we_answer && !fax_is_where_we_said(c)) {
+        call_sdp_not_sent(c); // the answer for the voice's port
         sdp_message answer = call_create_local_sdp(c, *c.remote_sdp);
         if (!answer) {
             phone_close_media(c);
@@ -84,8 +85,10 @@ void return_to_voice(call& c) {
     c.t38_pending = false;
     if (carries_fax(c)) // an offer that only moved the fax: the peer keeps what it had
         return phone_restore_media(c);
-    if (sdp_message voice = line_create_sdp_with_call(c))
-        c.local_sdp = std::move(voice);
+    if (sdp_message voice = line_create_sdp_with_call(c)) {
+        c.local_sdp = std::move(voice); // only for the offers that follow
+        call_sdp_not_sent(c);
+    }
     phone_restore_media(c);
 }
 

@@ -169,6 +169,20 @@ TEST_F(negotiation, each_new_sdp_of_a_call_keeps_its_session_and_steps_its_versi
     EXPECT_EQ(origin_of(renegotiate(bob, session() + voice)), std::pair(id, version + 4));
 }
 
+// The voice SDP kept after a refused fax, and an answer that the fax's new port replaces, do not go out, and
+// the peer sees no version missing.
+TEST_F(negotiation, an_sdp_that_does_not_go_out_takes_no_version) {
+    far_party bob = connect({"--t38"});
+    user("ced");
+    const auto [id, version] = origin_of(expect_request(bob, "INVITE", 488));
+    EXPECT_EQ(origin_of(press(":hold", bob)), std::pair(id, version + 1));
+    EXPECT_EQ(origin_of(press(":hold", bob)), std::pair(id, version + 2));
+    const sip_text answer = renegotiate(bob, bob.fax_sdp());
+    EXPECT_THAT(media_of(answer),
+                StartsWith("m=image " + std::to_string(scripted_gateway::first_rtp_port + 2)));
+    EXPECT_EQ(origin_of(answer), std::pair(id, version + 3));
+}
+
 // The channel as the gateway is told of it in an opening or a configuration.
 struct channel_request {
     mg_code code;
