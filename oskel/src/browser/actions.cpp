@@ -5,6 +5,7 @@
 #include "browser/command.h"
 #include "browser/modules.h"
 #include "browser/navigation.h"
+#include "browser/page_loader.h"
 #include "browser/page_states.h"
 #include "browser/targets.h"
 #include "net/http_log.h"
@@ -69,7 +70,7 @@ bool run_or_go_back(browser& b, mxml_node_t& element) {
     if (run_action(b, element))
         return true;
     recv_error(EINVAL);
-    browser_prev_page(b);
+    on_behalf_of(b, element, [&] { return browser_prev_page(b); });
     return false;
 }
 

@@ -129,7 +129,8 @@ loaded_page load_page(browser& b, const page_descriptor& descriptor, history_mod
 
     if (const std::string& name = bstack_current_name(b.history); name.find('/') != std::string::npos)
         b.base_directory = directory_of(name);
-    return accept_tree(b, mxmltree_parse(descriptor.text, descriptor.origin));
+    const page_origin origin = b.led_by_stranger ? page_origin::foreign : descriptor.origin;
+    return accept_tree(b, mxmltree_parse(descriptor.text, origin));
 }
 
 } // namespace

@@ -180,6 +180,22 @@ TEST_F(foreign_pages, lead_to_the_local_pages_only_as_themselves_unless_the_user
     EXPECT_EQ(press("SB"), (texts{"T:end", "T:dial"}));
     expect_nothing_arrived();
 
+    // A page that fails goes back, and gets its action when the history does not hold it.
+    other.page("/q/broken.xml", "<menu action='/p/dial.xml'><text/></menu>");
+    start_at("<display OnEnterKeyPress='127.0.0.2/q/broken.xml'/>");
+    press(enter_key);
+    expect_nothing_arrived();
+
+    // One that times out goes back, here to a page that the history keeps as it came.
+    other.page("/q/gone.xml", "<display timeout='1'>gone</display>");
+    start_at(
+        "<write path='/etc/syscfg'>x</write><display OnEnterKeyPress='127.0.0.2/q/gone.xml'>main</display>");
+    root.write("/etc/syscfg", "-");
+    EXPECT_EQ(press(enter_key), texts{"T:gone"});
+    run_for(seconds(1));
+    EXPECT_EQ(ui.take(), texts{"T:main"});
+    expect_nothing_arrived();
+
     other.page("/q/chosen.xml", "<display OnEnterKeyPress='/p/dial.xml'>chosen</display>");
     browser_show(b, "127.0.0.2/q/chosen");
     ui.take();
