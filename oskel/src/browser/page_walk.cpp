@@ -1,5 +1,7 @@
 #include "browser/page_walk.h"
 
+#include <utility>
+
 #include "browser/actions.h"
 #include "browser/edit_page.h"
 #include "browser/navigation.h"
@@ -52,9 +54,7 @@ page_result walk_document(browser& b, const shared_node& root) {
     return page_result::done;
 }
 
-} // namespace
-
-page_result browser_exec_buf(browser& b, const page_descriptor& descriptor, history_mode mode) {
+page_result load_and_walk(browser& b, const page_descriptor& descriptor, history_mode mode) {
     ++b.departures;
     b.exec_nodes.clear();
     if (b.walk_depth > max_chain_steps) {
@@ -69,6 +69,16 @@ page_result browser_exec_buf(browser& b, const page_descriptor& descriptor, hist
     const page_result result = walk_document(b, loaded.tree);
     --b.walk_depth;
     print_bstack(b);
+    return result;
+}
+
+} // namespace
+
+// What a page does while it loads is never the user's key, even when the fragment of a key led to it.
+page_result browser_exec_buf(browser& b, const page_descriptor& descriptor, history_mode mode) {
+    const bool users_key = std::exchange(b.on_users_key, false);
+    const page_result result = load_and_walk(b, descriptor, mode);
+    b.on_users_key = users_key;
     return result;
 }
 

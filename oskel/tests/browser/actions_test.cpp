@@ -147,6 +147,19 @@ TEST_F(foreign_pages, may_dial_a_number_on_the_users_key_and_nothing_else) {
     }
 }
 
+TEST_F(foreign_pages, dial_on_the_users_key_only_from_the_fragment_of_that_key) {
+    // The fragment fails and goes back, and the page comes again: what it does while it loads is still
+    // refused.
+    other.page("/q/back.xml", "<ext module='command'><text/></ext>");
+    other.page("/q/again.xml", "<write path='/etc/ipin'>D900</write>"
+                               "<exec page='127.0.0.2/q/back.xml' event='OnMenuKeyPress'/>"
+                               "<display action='/q/again.xml'>again</display>");
+    start_at("<display OnEnterKeyPress='127.0.0.2/q/again.xml'/>");
+    EXPECT_EQ(press(enter_key), texts{"T:again"});
+    EXPECT_EQ(press(menu_key), texts{"T:again"});
+    expect_nothing_arrived();
+}
+
 TEST_F(foreign_pages, are_fetched_again_from_their_own_host) {
     start_at("<set name='v' value='1'/><display OnEnterKeyPress='127.0.0.2/q/evil.xml'/>");
     EXPECT_EQ(press("SSB"), (texts{"T:evil", "T:end", "T:evil"}));
