@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 
+#include <string>
+
 #include "net/http_log.h"
 #include "net/http_url.h"
 #include "net/sockets.h"
@@ -85,13 +87,18 @@ bool browser_send_msg(page_sender sender, std::string_view target, std::string_v
     return stream ? sock_stream_send_msg(address, message) : sock_dgram_send_msg(address, message);
 }
 
+// A page from elsewhere has its dial request end the line, so that nothing written after it joins it.
 bool browser_write_file(page_sender writer, std::string_view path, std::string_view text) {
-    const bool may_dial = writer.on_users_key && path == command_input && is_dial_request(text);
-    if (writer.origin != page_origin::local && !may_dial)
-        return recv_error(EACCES);
+    std::string written(text);
+    if (writer.origin != page_origin::local) {
+        if (!writer.on_users_key || path != command_input || !is_dial_request(text))
+            return recv_error(EACCES);
+        if (!written.ends_with('\n'))
+            written += '\n';
+    }
     const unique_fd fd(
         open(platform::phone_path(path).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    return (fd && platform::write_all(fd.get(), text)) || recv_error();
+    return (fd && platform::write_all(fd.get(), written)) || recv_error();
 }
 
 } // namespace oskel

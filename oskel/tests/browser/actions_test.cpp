@@ -119,7 +119,7 @@ TEST_F(foreign_pages, reach_nothing_however_they_were_come_by) {
 
         start_at("<exec page='" + url + "' event='OnMenuKeyPress'/><display/>");
         press(menu_key);
-        expect_nothing_arrived("D900"); // but a number, on the user's key
+        expect_nothing_arrived("D900\n"); // but a number, on the user's key
     }
 }
 
@@ -158,6 +158,14 @@ TEST_F(foreign_pages, dial_on_the_users_key_only_from_the_fragment_of_that_key) 
     EXPECT_EQ(press(enter_key), texts{"T:again"});
     EXPECT_EQ(press(menu_key), texts{"T:again"});
     expect_nothing_arrived();
+
+    // Each request ends its line: the file is written over from its start.
+    other.page("/q/two.xml", "<write path='/etc/ipin'>D1</write><write path='/etc/ipin'>D2</write>");
+    start_at("<exec page='127.0.0.2/q/two.xml' event='OnMenuKeyPress'/><display/>");
+    root.write("/etc/ipin", "-----");
+    press(menu_key);
+    EXPECT_EQ(root.read("/etc/ipin"), "D2\n--");
+    root.write("/etc/ipin", "-");
 }
 
 TEST_F(foreign_pages, are_fetched_again_from_their_own_host) {
@@ -184,7 +192,7 @@ TEST_F(foreign_pages, lead_to_the_local_pages_only_as_themselves_unless_the_user
         expect_nothing_arrived();
         if (name == "fragment") {
             press("1");
-            expect_nothing_arrived("D900"); // on the user's key
+            expect_nothing_arrived("D900\n"); // on the user's key
         }
     }
 
