@@ -28,8 +28,12 @@ bool goes_to_null(int fd) {
     return dropped;
 }
 
-// Decided at the first entry: the agent never moves its standard output or error.
+bool follows_moves = false; // log_follow_moves()
+
+// Otherwise decided at the first entry: the agent never moves its standard output or error.
 bool is_kept(int fd) {
+    if (follows_moves)
+        return !goes_to_null(fd);
     static const bool error_kept = !goes_to_null(STDERR_FILENO);
     static const bool output_kept = !goes_to_null(STDOUT_FILENO);
     return fd == STDERR_FILENO ? error_kept : output_kept;
@@ -61,6 +65,8 @@ std::string prefix_of(const char* file, int line, const char* function) {
 } // namespace
 
 bool log_is_kept() { return is_kept(STDERR_FILENO); }
+
+void log_follow_moves() { follows_moves = true; }
 
 void log_message(const char* file, int line, const char* function, const char* pattern, ...) {
     if (!log_is_kept())

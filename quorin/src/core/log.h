@@ -13,6 +13,11 @@ namespace quorin {
 // takes work to prepare may be left out.
 bool log_is_kept();
 
+// From now on each entry looks again where standard error and output go, for a process that moves them
+// while it runs, as the tests do when they catch the log in a file or a death test's child in a pipe. The
+// agent never moves them, and never calls this.
+void log_follow_moves();
+
 // The coloured prefix and the message. Events and errors begin with "\t\t", value dumps with "\n\t".
 // Leaves errno alone, so that a caller can log first and report the failure afterwards.
 [[gnu::format(printf, 4, 5)]] void log_message(const char* file, int line, const char* function,

@@ -1,6 +1,7 @@
 // Every test of a quorin suite starts from the process-wide state that the first one found, whichever ran
 // before it: the option globals, the SIP timer settings, the codec map, the line table and the environment.
-// CTest runs each test in a process of its own; a suite run by hand, filtered or shuffled, gives the same.
+// CTest runs each test in a process of its own; a suite run by hand, filtered or shuffled, gives the same,
+// also with its standard error on /dev/null: the tests that read the log catch it wherever it went.
 //
 // A global that is added to the agent goes into `process_settings` below.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "core/log.h"
 #include "core/options.h"
 #include "media/call_sdp.h"
 #include "media/codec_map.h"
@@ -87,6 +89,7 @@ class fresh_process final : public testing::EmptyTestEventListener {
 };
 
 const bool installed = [] {
+    log_follow_moves();
     testing::UnitTest::GetInstance()->listeners().Append(new fresh_process);
     return true;
 }();
