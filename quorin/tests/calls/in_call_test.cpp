@@ -390,6 +390,36 @@ TEST_F(in_call, a_reinvite_waits_for_the_ack_of_our_refusal_of_the_peers) {
     EXPECT_EQ(state(), LS_CONNECTED);
 }
 
+// A refusal by the re-INVITE's own handler ends a call in talk, but one that is held or that waits stays, and
+// its next re-INVITE waits for that ACK too.
+TEST_F(in_call, a_reinvite_waits_for_the_ack_of_our_refusal_of_the_peers_for_a_held_or_waiting_call) {
+    far_party bob = connect();
+    const std::pair<std::string, int> offers[] = {{"no SDP", 400}, {bob.fax_sdp(), 606}};
+    for (const auto& [offer, status] : offers) {
+        press(":hold", bob);
+        bob.reinvite(offer);
+        const std::vector<sip_text> answers = sent();
+        ASSERT_THAT(answers, Not(IsEmpty()));
+        EXPECT_EQ(answers.back().status(), status);
+        user(":hold"); // the resume, before the ACK of that refusal
+        EXPECT_THAT(sent(), IsEmpty()) << status;
+        bob.ack(answers.back());
+        expect_request(bob, "INVITE");
+        EXPECT_EQ(state(), LS_CONNECTED) << status;
+    }
+
+    far_party carl = ringing("carl");
+    press("hf", bob);
+    expect_final(carl, 200);
+    bob.reinvite(bob.sdp());
+    const sip_text refusal = expect("SIP/2.0 403");
+    press("hf", carl);
+    EXPECT_THAT(sent(), IsEmpty()); // bob's resume
+    bob.ack(refusal);
+    expect_request(bob, "INVITE");
+    EXPECT_EQ(gateway().modes(), (channels{on, off}));
+}
+
 TEST(reinvite_repeat_wait, lies_in_the_window_of_the_side_that_waits) {
     const std::tuple<bool, uint32_t, int64_t> cases[] = {
         {true, 0, 2100}, {true, 1, 2110}, {true, 190, 4000},  {true, 191, 2100},
