@@ -28,10 +28,12 @@ linphone::linphone(const options& how) : user_(how.user) {
     folder_.write("/linphonerc", platform::read_file(source_path("tests/peers/linphonerc")).value());
     folder_.write("/tone.wav", wav_of(tone_of(how.tone, 60)));
     folder_.write("/.local/share/linphone/.keep", "");
-    // Its console would keep what it prints in a buffer while no terminal reads it.
+    // Its console would keep what it prints in a buffer while no terminal reads it. Looking for sound cards,
+    // it makes the sound server's folder, which would otherwise be left in /tmp.
     process_.emplace(
         std::vector<std::string>{"stdbuf", "-oL", "linphonec", "-c", folder_.path("/linphonerc")},
-        child::options{.environment = {"HOME=" + folder_.path()}, .folder = folder_.path()});
+        child::options{.environment = {"HOME=" + folder_.path(), "XDG_RUNTIME_DIR=" + folder_.path()},
+                       .folder = folder_.path()});
     command("soundcard use files");
     command("play " + folder_.path("/tone.wav"));
     command("record " + folder_.path("/heard.wav"));
