@@ -1,9 +1,11 @@
 # shellcheck shell=bash
 # The Debian 12 packages that the scripts need, and the one way to install them.
 
-BUILD_PACKAGES=(g++ cmake ninja-build libosip2-dev libc-ares-dev libmxml-dev
+# make: a release is optimised across units when it is linked, in parts that the compiler has make run at
+# once. Without make it runs them one after another, and warns at every link.
+BUILD_PACKAGES=(g++ cmake ninja-build make libosip2-dev libc-ares-dev libmxml-dev
                 libncurses-dev libmicrohttpd-dev libspandsp-dev)
-ARM_PACKAGES=(g++-arm-linux-gnueabihf cmake ninja-build)
+ARM_PACKAGES=(g++-arm-linux-gnueabihf cmake ninja-build make)
 ARM_LIBRARIES=(libosip2-dev libosip2-15 libc-ares-dev libc-ares2 libmxml-dev libmxml1)
 TEST_PACKAGES=(git python3 clang-format clang-tidy-14 libgtest-dev libgmock-dev iproute2 qemu-user
                kamailio baresip-core coturn dante-server dnsmasq-base sip-tester linphone-cli)
