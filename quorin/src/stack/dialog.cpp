@@ -71,7 +71,7 @@ bool dialog_matches_as_uac(const osip_dialog_t& dialog, const osip_message_t& re
 
 bool dialog_matches_invite_as_uas(const osip_dialog_t& dialog, const osip_message_t& request) {
     const std::string_view method = method_of(request);
-    return (method == "CANCEL" || method == "ACK") && tag_of(request.to).empty() &&
+    return dialog.type == CALLEE && (method == "CANCEL" || method == "ACK") && tag_of(request.to).empty() &&
            tag_of(request.from) == or_empty(dialog.remote_tag) &&
            call_id_of(request) == or_empty(dialog.call_id);
 }

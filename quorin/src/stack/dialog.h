@@ -22,7 +22,8 @@ void sipmsg_dialog_update_tag_as_uac(osip_dialog_t& dialog, const osip_message_t
 bool dialog_matches_as_uas(const osip_dialog_t& dialog, const osip_message_t& request);
 bool dialog_matches_as_uac(const osip_dialog_t& dialog, const osip_message_t& response);
 
-// A CANCEL, or the ACK of a refusal, carries the To of the INVITE that opened the dialog, without our tag.
+// A CANCEL carries the To of the INVITE that it cancels, without our tag, and so may the ACK of a refusal.
+// Only a dialog that an INVITE to us opened has such an INVITE.
 bool dialog_matches_invite_as_uas(const osip_dialog_t& dialog, const osip_message_t& request);
 
 // Where requests in the dialog go: the peer's Contact, or else its address.

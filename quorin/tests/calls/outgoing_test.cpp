@@ -252,6 +252,21 @@ TEST_F(outgoing, a_call_given_up_before_any_response_is_cancelled_only_once_the_
     }
 }
 
+// Whoever has seen the callee's 180 knows its tag, but our INVITE is ours to cancel.
+TEST_F(outgoing, a_cancel_without_our_tag_from_the_callees_side_cancels_nothing) {
+    start_registered();
+    far_party callee = dial();
+    callee.respond(180);
+    EXPECT_EQ(ui(), texts{"wt"});
+    far_party stranger = callee;
+    stranger.agent_tag.clear();
+    stranger.request("CANCEL");
+    EXPECT_EQ(expect("SIP/2.0").status(), 481);
+    EXPECT_EQ(state(), LS_REMOTE_RINGING);
+    user("hu");
+    expect_request(callee, "CANCEL");
+}
+
 TEST_F(outgoing, an_answer_that_holds_waits_for_the_peer_in_every_state) {
     start_registered();
     for (const int provisional : {100, 180, 183}) {
