@@ -10,6 +10,7 @@ namespace {
 
 using platform::after;
 using platform::before;
+using namespace std::chrono_literals;
 
 constexpr uint16_t stranger_port = 5999;
 
@@ -210,6 +211,18 @@ TEST_F(raw_datagrams, what_cannot_be_understood_is_refused_and_neither_rings_nor
 
     send({.method = "BYE", .call_id = "call", .cseq = 5, .to_tag = tag});
     EXPECT_EQ(status_of(next()), 200);
+    EXPECT_TRUE(phone.has_no_call());
+}
+
+// Its sender acknowledges the refusal in the version that it speaks, and the refusal goes no more.
+TEST_F(raw_datagrams, the_ack_of_a_505_in_another_version_ends_its_repeats) {
+    const request_text invite{
+        .method = "INVITE", .call_id = "future", .version = "SIP/7.0", .more = sdp_type, .body = offer};
+    send(invite);
+    const std::string refusal = next();
+    ASSERT_EQ(status_of(refusal), 505);
+    send({.method = "ACK", .call_id = "future", .version = "SIP/7.0", .to_tag = to_tag_of(refusal)});
+    EXPECT_EQ(stranger.receive(2s), std::nullopt);
     EXPECT_TRUE(phone.has_no_call());
 }
 

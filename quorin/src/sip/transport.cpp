@@ -121,15 +121,16 @@ void transport_handle(phone& ph, std::string_view datagram, const sockaddr_in& s
     if (!message)
         return;
     const bool has_bad_length = has_untrusted_length(*message, length_fit);
-    const bool is_refused = has_bad_length || (is_request(*message) && !is_sip_2_0(*message));
-    if (is_refused && (!is_request(*message) || method_of(*message) == "ACK")) {
+    if (has_bad_length && (!is_request(*message) || method_of(*message) == "ACK")) {
         // A response must be discarded (RFC 3261, section 18.3), and nothing answers an ACK.
-        LOG("\t\t%s, message dropped!\n", has_bad_length ? "bad content length" : "another SIP version");
+        LOG("\t\tbad content length, message dropped!\n");
         return;
     }
     if (is_request(*message))
         via_set_received(*message, source);
-    if (is_refused) // it is refused, and must change nothing on its way
+    // One in another version is refused and must change nothing on its way; its ACK only ends the repeats of
+    // that refusal.
+    if (has_bad_length || (is_request(*message) && !is_sip_2_0(*message)))
         transaction_receive(ph.osip, std::move(message), parsed_size(text), has_bad_length);
     else if (transport_resend_filter(ph, *message))
         LOG("\t\tresend message filtered!\n");
