@@ -32,7 +32,8 @@ void refuse(transaction& trans, int status, std::string_view header = {}, std::s
     if (response && !header.empty())
         add_header(*response, header, value);
     respond(trans, std::move(response));
-    if (method_of(trans.request()) == "INVITE")
+    // One in another version belongs to no dialog, whatever its tags, so none of ours waits for its ACK.
+    if (method_of(trans.request()) == "INVITE" && is_sip_2_0(trans.request()))
         reinvite_refused(trans);
 }
 

@@ -91,6 +91,18 @@ TEST_F(understanding, what_cannot_be_understood_is_refused_and_changes_nothing) 
     hang_up(bob);
 }
 
+// With the call's tags it is still no request of the call: the user's hold goes at once.
+TEST_F(understanding, an_invite_in_another_version_holds_up_no_reinvite_of_ours) {
+    far_party bob = connect();
+    const std::string reinvite = bob.make_request("INVITE", {sdp_type}, bob.hold_sdp()).text();
+    const std::vector<sip_text> answers = answer_to(replace_all(reinvite, " SIP/2.0\r\n", " SIP/7.0\r\n"));
+    ASSERT_THAT(answers, SizeIs(1));
+    EXPECT_EQ(answers.front().status(), 505);
+    EXPECT_EQ(state(), LS_CONNECTED);
+    press(":hold", bob);
+    EXPECT_EQ(state(), LS_HOLDING);
+}
+
 TEST_F(understanding, what_is_never_answered_stays_unanswered_however_it_is_written) {
     start_registered();
     for (const char* method : {"REGISTER", "SUBSCRIBE", "UPDATE", "NOTIFY", "ACK"}) {
