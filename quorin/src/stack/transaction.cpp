@@ -267,8 +267,10 @@ void transaction_receive(sip_stack& stack, sip_message message, size_t bytes, bo
 }
 
 void transaction_cancel(transaction& invite, sip_message cancel) {
+    // One that is still queued goes all the same, and may be heard.
     const state_t state = invite.machine->state;
-    if (!cancel || invite.handed_over || (state != ICT_CALLING && state != ICT_PROCEEDING))
+    const bool awaits_response = state == ICT_PRE_CALLING || state == ICT_CALLING || state == ICT_PROCEEDING;
+    if (!cancel || invite.handed_over || !awaits_response)
         return;
     invite.cancel = std::move(cancel);
     if (state == ICT_PROCEEDING)

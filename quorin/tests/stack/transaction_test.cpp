@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/text.h"
+#include "stack/message.h"
 #include "support/fake_clock.h"
 
 namespace quorin {
@@ -10,6 +11,7 @@ namespace {
 
 using testing::Each;
 using testing::ElementsAre;
+using testing::StartsWith;
 
 std::string message_text(const char* start_line, const char* method, int number) {
     return platform::format("%s\r\nVia: SIP/2.0/UDP 127.0.0.1:5062;branch=z9hG4bK%d\r\n"
@@ -33,8 +35,8 @@ sip_message request(const char* method, int number = 1) {
     return make_message(platform::format("%s sip:b@h SIP/2.0", method).c_str(), method, number);
 }
 
-sip_message response(int status, const char* method) {
-    return make_message(platform::format("SIP/2.0 %d Reason", status).c_str(), method, 1);
+sip_message response(int status, const char* method, int number = 1) {
+    return make_message(platform::format("SIP/2.0 %d Reason", status).c_str(), method, number);
 }
 
 struct transactions : testing::Test {
@@ -51,8 +53,10 @@ struct transactions : testing::Test {
         current = this;
         stack.on_send = [](transaction&, osip_message_t& message, const host_port&) {
             current->sent_at.push_back(current->clock.elapsed().count());
+            const std::string what =
+                is_request(message) ? message.sip_method : std::to_string(message.status_code);
             return current->sent.emplace_back(
-                platform::format("%d #%zu", message.status_code, current->sent.size()));
+                platform::format("%s #%zu", what.c_str(), current->sent.size()));
         };
         stack.on_repeat = [](sip_stack&, std::string_view bytes, const host_port& destination) {
             EXPECT_EQ(destination.host, "127.0.0.1");
@@ -123,6 +127,29 @@ TEST_F(transactions, a_ringing_invite_lasts_while_it_is_held_and_32_s_more) {
     hold.reset();
     run_for(1min);
     EXPECT_THAT(ended_at, ElementsAre(132'000));
+}
+
+// RFC 3261 §9.1, also for an INVITE that has not gone out yet when it is given up.
+TEST_F(transactions, a_cancel_waits_for_the_first_provisional_response) {
+    for (const bool has_gone : {false, true}) {
+        const int number = has_gone ? 2 : 1;
+        sent.clear();
+        const obj_ref<transaction> invite = transaction_start(stack, request("INVITE", number), {});
+        if (has_gone)
+            osip_transaction_loop(stack);
+        transaction_cancel(*invite, request("CANCEL", number));
+        run_for(2s);
+        EXPECT_THAT(sent, Each(StartsWith("INVITE"))) << has_gone;
+        receive(response(100, "INVITE", number));
+        EXPECT_THAT(sent.back(), StartsWith("CANCEL")) << has_gone;
+        receive(response(200, "CANCEL", number));
+        const size_t before = sent.size();
+        receive(response(180, "INVITE", number));
+        EXPECT_EQ(sent.size(), before) << has_gone;
+        receive(response(487, "INVITE", number));
+        EXPECT_THAT(sent.back(), StartsWith("ACK")) << has_gone;
+        run_for(1min);
+    }
 }
 
 TEST_F(transactions, a_refusal_repeats_until_its_ack_and_then_stays_silent) {
