@@ -169,7 +169,7 @@ channel* find_channel(gateway_session& session, uint32_t id) {
 }
 
 // The client names its SIP server as `remote_rtcp`, which tells on which interface the call will be. A local
-// endpoint that it asks for, the port that its peer knows, is taken when it is free.
+// endpoint that an opening names is taken when it is free; without one, the gateway chooses the port.
 reply open_channel(gateway_session& session, reader& in) {
     const channel_info info = read_channel_info(in);
     if (!in.was_read_exactly())
