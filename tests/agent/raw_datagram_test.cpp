@@ -86,7 +86,7 @@ struct raw_datagrams : testing::Test {
               .cseq = invite.cseq,
               .via = invite.via,
               .to_tag = to_tag_of(response),
-              .branch = status_of(response) < 300 ? invite.call_id + "-ack" : ""},
+              .branch = status_of(response) < 300 ? invite.call_id + "-ack" : invite.branch},
              from);
     }
     void acknowledge(const request_text& invite, std::string_view response) {
@@ -210,6 +210,41 @@ TEST_F(raw_datagrams, what_cannot_be_understood_is_refused_and_neither_rings_nor
         EXPECT_FALSE(text.starts_with("ci(") || text.starts_with("rg")) << text;
 
     send({.method = "BYE", .call_id = "call", .cseq = 5, .to_tag = tag});
+    EXPECT_EQ(status_of(next()), 200);
+    EXPECT_TRUE(phone.has_no_call());
+}
+
+// A forking proxy may bring one INVITE by two ways, under two branches (RFC 3261, section 8.2.2.2).
+TEST_F(raw_datagrams, a_copy_of_a_ringing_invite_by_another_way_is_refused_482_and_the_call_goes_on) {
+    const request_text invite{.method = "INVITE", .call_id = "forked", .more = sdp_type, .body = offer};
+    send(invite);
+    EXPECT_EQ(status_of(next()), 100);
+    EXPECT_EQ(status_of(next()), 180);
+    ASSERT_TRUE(phone.says("ci(stranger,"));
+    ASSERT_TRUE(phone.says("rg"));
+    ASSERT_TRUE(phone.has_channels("none:off"));
+
+    for (const std::string_view branch : {"forked-way-2", "forked-way-3"}) {
+        request_text copy = invite;
+        copy.branch = branch;
+        send(copy);
+        const std::string refusal = next();
+        EXPECT_TRUE(refusal.starts_with("SIP/2.0 482 Loop Detected\r\n")) << refusal;
+        EXPECT_NE(header_of(refusal, "Via").find(branch), std::string::npos) << refusal;
+        acknowledge(copy, refusal);
+    }
+    EXPECT_EQ(stranger.receive(1s), std::nullopt);
+    EXPECT_EQ(phone.hardware().state("channels"), "none:off");
+    for (const std::string& text : phone.told())
+        EXPECT_FALSE(text.starts_with("ci(") || text.starts_with("rg")) << "rings once, not " << text;
+
+    phone.send({"hd"});
+    ASSERT_TRUE(phone.says("CONNECTED"));
+    const std::string ok = next();
+    EXPECT_EQ(status_of(ok), 200);
+    acknowledge(invite, ok);
+    EXPECT_TRUE(phone.has_one_call());
+    send({.method = "BYE", .call_id = "forked", .cseq = 2, .to_tag = to_tag_of(ok)});
     EXPECT_EQ(status_of(next()), 200);
     EXPECT_TRUE(phone.has_no_call());
 }

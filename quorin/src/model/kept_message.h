@@ -3,6 +3,7 @@
 
 #include "core/address.h"
 #include "core/ktimer.h"
+#include "stack/transaction.h"
 
 namespace quorin {
 
@@ -31,11 +32,13 @@ struct resend_msg : obj_head, kept_message {
 
     int status;
     obj_ref<call> answered_call; // by a 2xx; it ends if nobody acknowledges the 2xx
+    obj_ref<transaction> invite; // whose final response ends the repeats of its 180
 };
 
 // An INVITE that was answered, whose repeats are dropped, or an ACK, which answers the repeats of its 2xx.
 struct rerecv_msg : kept_message {
     bool is_ack;
+    std::string request_key; // of the INVITE, which a copy of it by another way shares only in part
 };
 
 } // namespace quorin

@@ -7,6 +7,7 @@
 #include "sip/reinvite.h"
 #include "sip/send.h"
 #include "sip/sipmsg.h"
+#include "stack/answered.h"
 
 namespace quorin {
 namespace {
@@ -111,8 +112,8 @@ bool was_answered(const phone& ph, osip_message_t& invite) {
 
 } // namespace
 
-void resend_follow_response(phone& ph, const osip_message_t& response, std::string_view bytes,
-                            const host_port& destination) {
+void resend_follow_response(phone& ph, transaction& invite, const osip_message_t& response,
+                            std::string_view bytes, const host_port& destination) {
     const int status = response.status_code;
     const bool rings = status == 180;
     if (status < 200 && !rings)
@@ -123,8 +124,12 @@ void resend_follow_response(phone& ph, const osip_message_t& response, std::stri
     const auto is_earlier = [&](const resend_msg& kept) { return kept.key == key; };
     if (rings && klist_search_ex(ph.resend_msgs, is_earlier))
         return;
-    if (status >= 300)
-        return end_ringing(ph, key);
+    // Not by the refusal of another copy of the INVITE, which has the same From tag and CSeq.
+    if (status >= 300) {
+        klist_delete_ex(ph.resend_msgs,
+                        [&](const resend_msg& kept) { return kept.status == 180 && kept.invite == &invite; });
+        return;
+    }
     klist_delete_ex(ph.resend_msgs, is_earlier);
 
     LOG("\t\tthe message is INVITE\n");
@@ -133,6 +138,7 @@ void resend_follow_response(phone& ph, const osip_message_t& response, std::stri
     resend_msg& entry = keep(ph.resend_msgs, std::make_unique<resend_msg>(ph, std::move(kept), status));
     if (!rings) // our 2xx names its dialog as the peer's requests in it do
         entry.answered_call = phone_search_call_by_dialog_uas(ph, response);
+    entry.invite = &invite;
     ktimer_set(timers_of(ph), rings ? ringing_interval : answer_interval, transport_resend, entry);
 }
 
@@ -152,7 +158,18 @@ void resend_ringing_anew(phone& ph, const osip_message_t& invite) {
 void rerecv_keep_invite(phone& ph, osip_message_t& invite) {
     kept_message kept{key_of(invite), osip_message_to_str(invite), {}, platform::now() + kept_for};
     if (!kept.bytes.empty())
-        keep(ph.rerecv_msgs, std::make_unique<rerecv_msg>(rerecv_msg{std::move(kept), false}));
+        keep(ph.rerecv_msgs,
+             std::make_unique<rerecv_msg>(rerecv_msg{std::move(kept), false, request_key(invite)}));
+}
+
+bool rerecv_holds_copy_of(const phone& ph, const osip_message_t& request) {
+    if (method_of(request) != "INVITE")
+        return false;
+    const std::string key = request_key(request);
+    return klist_search_ex(ph.rerecv_msgs, [&, now = platform::now()](const rerecv_msg& kept) {
+        return !kept.is_ack && !is_stale(kept, now) && copy_key(kept.request_key) == copy_key(key) &&
+               kept.request_key != key;
+    });
 }
 
 bool rerecv_send_ack(phone& ph, osip_message_t& ack) {
@@ -161,7 +178,8 @@ bool rerecv_send_ack(phone& ph, osip_message_t& ack) {
     if (!destination || bytes.empty())
         return false;
     kept_message kept{key_of(ack), std::move(bytes), *destination, platform::now() + kept_for};
-    rerecv_send(ph, keep(ph.rerecv_msgs, std::make_unique<rerecv_msg>(rerecv_msg{std::move(kept), true})));
+    rerecv_send(ph,
+                keep(ph.rerecv_msgs, std::make_unique<rerecv_msg>(rerecv_msg{std::move(kept), true, {}})));
     return true;
 }
 

@@ -28,7 +28,7 @@ std::string send_msg(transaction& trans, osip_message_t& message, const host_por
     phone& ph = phone_of(trans);
     msg_send(ph, bytes, destination);
     if (!is_request(message) && method_of(trans.request()) == "INVITE")
-        resend_follow_response(ph, message, bytes, destination);
+        resend_follow_response(ph, trans, message, bytes, destination);
     return bytes;
 }
 

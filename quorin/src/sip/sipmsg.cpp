@@ -28,6 +28,7 @@ constexpr std::pair<int, std::string_view> g_reason_map[] = {
     {420, "Bad Extension"},
     {480, "Temporarily Unavailable"},
     {481, "Call/Transaction Does Not Exist"},
+    {482, "Loop Detected"},
     {486, "Busy Here"},
     {487, "Request Terminated"},
     {505, "Version Not Supported"},

@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "sip/reinvite.h"
 #include "sip/respond.h"
+#include "sip/retransmission.h"
 
 namespace quorin {
 namespace {
@@ -24,6 +25,13 @@ std::string unsupported_tags(const osip_message_t& request) {
 // Where an offer could be. A multipart body passes when one of its parts is SDP.
 bool has_unreadable_offer(const osip_message_t& request) {
     return method_of(request) == "INVITE" && request.bodies.nb_elt > 0 && !body_of_type(request, offer_type);
+}
+
+// A forking proxy may send us the same request by two ways; only the first is taken (RFC 3261, section
+// 8.2.2.2). A request that has our tag is within a dialog, where the CSeq tells repeats apart.
+bool is_merged(transaction& trans, const osip_message_t& request) {
+    return tag_of(request.to).empty() &&
+           (transaction_has_copy(trans) || rerecv_holds_copy_of(phone_of(trans), request));
 }
 
 void refuse(transaction& trans, int status, std::string_view header = {}, std::string_view value = {}) {
@@ -46,6 +54,10 @@ bool refuse_not_understood(transaction& trans, const osip_message_t& request) {
     }
     if (trans.has_bad_length) {
         refuse(trans, 400);
+        return true;
+    }
+    if (is_merged(trans, request)) {
+        refuse(trans, 482);
         return true;
     }
     // A CANCEL may carry no Require (RFC 3261, section 9.1), and one that it carries still cancels.

@@ -1,5 +1,7 @@
 #include "stack/answered.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "stack/message.h"
 #include "stack/transaction_timers.h"
@@ -31,6 +33,13 @@ std::string request_key(const osip_message_t& request) {
     return key;
 }
 
+std::string_view copy_key(std::string_view request_key) {
+    std::string_view rest = request_key;
+    for (int part = 0; part < 3; ++part) // the branch, the host and the port
+        rest = platform::after(rest, '\n');
+    return rest;
+}
+
 void answered_requests::keep(answered_request answer) {
     if (const auto known = by_key_.find(answer.key); known != by_key_.end())
         forget(by_serial_.find(known->second));
@@ -38,6 +47,7 @@ void answered_requests::keep(answered_request answer) {
     bytes_ += cost_of(answer);
     const auto [entry, added] = by_serial_.emplace(serial, std::move(answer));
     by_key_.emplace(entry->second.key, serial);
+    by_copy_key_.emplace(copy_key(entry->second.key), serial);
     schedule(serial, entry->second);
     while (bytes_ > max_answered_bytes && by_serial_.size() > 1)
         forget(by_serial_.begin());
@@ -62,6 +72,15 @@ const answered_request* answered_requests::take(const osip_message_t& request) {
         schedule(serial, answer);
     }
     return &answer;
+}
+
+bool answered_requests::holds_copy_of(const osip_message_t& request) const {
+    if (by_copy_key_.empty())
+        return false;
+    const std::string key = request_key(request);
+    const auto [first, last] = by_copy_key_.equal_range(copy_key(key));
+    return std::any_of(first, last,
+                       [&](const auto& entry) { return by_serial_.at(entry.second).key != key; });
 }
 
 std::optional<instant> answered_requests::wakes_at() const {
@@ -96,10 +115,15 @@ void answered_requests::forget(std::map<uint64_t, answered_request>::iterator en
     const answered_request& answer = entry->second;
     schedule_.erase({answer.wakes_at(), entry->first});
     by_key_.erase(answer.key);
+    const auto [first, last] = by_copy_key_.equal_range(copy_key(answer.key));
+    by_copy_key_.erase(
+        std::find_if(first, last, [&](const auto& copy) { return copy.second == entry->first; }));
     bytes_ -= cost_of(answer);
     by_serial_.erase(entry);
-    if (by_serial_.empty())
-        std::unordered_map<std::string_view, uint64_t>().swap(by_key_); // its buckets stay otherwise
+    if (by_serial_.empty()) { // their buckets stay otherwise
+        std::unordered_map<std::string_view, uint64_t>().swap(by_key_);
+        std::unordered_multimap<std::string_view, uint64_t>().swap(by_copy_key_);
+    }
 }
 
 } // namespace quorin

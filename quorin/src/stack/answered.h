@@ -36,6 +36,10 @@ struct answered_request {
 // branch and sent-by, the method, the Call-ID, the CSeq number and the From tag.
 std::string request_key(const osip_message_t& request);
 
+// What every copy of a request has in common, whichever way it came (RFC 3261, section 8.2.2.2): its key
+// without the branch and sent-by.
+std::string_view copy_key(std::string_view request_key);
+
 class answered_requests {
 public:
     void keep(answered_request answer);
@@ -43,6 +47,9 @@ public:
     // The answer that the request repeats, or null when it repeats none; its response is what to send again.
     // The ACK of a refusal confirms it, which is then not sent again.
     const answered_request* take(const osip_message_t& request);
+
+    // Whether an answer is kept for another copy of the request, one that came another way.
+    bool holds_copy_of(const osip_message_t& request) const;
 
     // When the next repeat is due or an answer expires; none while there is nothing.
     std::optional<instant> wakes_at() const;
@@ -62,6 +69,7 @@ private:
     size_t bytes_ = 0;
     std::map<uint64_t, answered_request> by_serial_; // oldest first
     std::unordered_map<std::string_view, uint64_t> by_key_;
+    std::unordered_multimap<std::string_view, uint64_t> by_copy_key_;
     std::set<std::pair<instant, uint64_t>> schedule_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "stack/allocator.h"
 #include "stack/message.h"
@@ -264,6 +266,18 @@ void transaction_receive(sip_stack& stack, sip_message message, size_t bytes, bo
         stack.events.push_back({&trans, event.type, std::move(message)});
         make_room_for_server(stack);
     }
+}
+
+bool transaction_has_copy(transaction& server) {
+    const sip_stack& stack = stack_of(server);
+    const std::string key = request_key(server.request());
+    const auto is_copy = [&](const auto& entry) {
+        const transaction& other = *entry.second;
+        return &other != &server && !other.is_client() &&
+               copy_key(request_key(other.request())) == copy_key(key);
+    };
+    const auto [first, last] = stack.by_call_id.equal_range(call_id_of(server));
+    return std::any_of(first, last, is_copy) || stack.answered.holds_copy_of(server.request());
 }
 
 void transaction_cancel(transaction& invite, sip_message cancel) {

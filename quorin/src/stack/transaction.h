@@ -129,6 +129,10 @@ void transaction_respond(transaction& server, sip_message response);
 // the message takes. A new request that `has_bad_length` opens a transaction that says so.
 void transaction_receive(sip_stack& stack, sip_message message, size_t bytes, bool has_bad_length = false);
 
+// Whether another server transaction, running or left as its answer, has the method, Call-ID, CSeq number and
+// From tag of this one's request, which is then another copy of that request.
+bool transaction_has_copy(transaction& server);
+
 // Cancels a client INVITE (RFC 3261 §9.1). The CANCEL goes at once when a provisional response has come, or
 // else when one comes; none goes for an INVITE that has a final response, or that ends without any response.
 void transaction_cancel(transaction& invite, sip_message cancel);

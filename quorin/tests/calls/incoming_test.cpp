@@ -179,6 +179,44 @@ TEST_F(incoming, a_repeated_invite_makes_no_second_call_and_the_200_is_repeated_
     EXPECT_EQ(gateway().modes(), channels{MG_CHANNEL_ON});
 }
 
+// A forking proxy may bring the INVITE by a second way, under another branch (RFC 3261, section 8.2.2.2).
+// That copy is refused, while the call rings and once it is answered, and the call goes on as though it had
+// not come.
+TEST_F(incoming, a_copy_of_the_invite_by_another_way_is_refused_482_and_the_call_goes_on) {
+    start_registered();
+    far_party bob = ringing("bob");
+    ui();
+    const auto refuse_copy = [&](const std::string& branch) {
+        const channels before = gateway().modes();
+        far_request copy = bob.own_invite;
+        copy.branch = branch;
+        send(copy);
+        const sip_text refusal = expect("SIP/2.0 482 Loop Detected");
+        EXPECT_THAT(refusal.header("Via"), HasSubstr(branch));
+        EXPECT_NE(refusal.parameter("To", "tag"), bob.agent_tag);
+        copy.method = "ACK";
+        copy.to += ";tag=" + refusal.parameter("To", "tag");
+        copy.body.clear();
+        send(copy);
+        EXPECT_THAT(ui(), IsEmpty());
+        EXPECT_EQ(gateway().modes(), before);
+    };
+    refuse_copy("other-way");
+    EXPECT_EQ(state(), LS_RINGING);
+    pass(60s);
+    EXPECT_EQ(await("SIP/2.0 180").parameter("To", "tag"), bob.agent_tag) << "it still rings";
+
+    user("hd");
+    expect_final(bob, 200);
+    ui();
+    refuse_copy("third-way");
+    EXPECT_EQ(gateway().modes(), channels{MG_CHANNEL_ON});
+    pass(20s);
+    EXPECT_THAT(sent(), IsEmpty());
+    hang_up(bob);
+    EXPECT_TRUE(nothing_is_left());
+}
+
 // Whether the 200 answers the call or a re-INVITE.
 TEST_F(incoming, a_200_that_nobody_acknowledges_is_repeated_and_then_the_call_ends_with_a_bye) {
     start_registered();
