@@ -567,11 +567,7 @@ TEST_F(in_call, either_side_switches_to_fax_and_a_refusal_brings_the_voice_back)
     EXPECT_THAT(press(":hold", bob).body(), HasSubstr("m=audio"));
     press(":hold", bob);
 
-    user("ced");
-    bob.respond_to(expect("INVITE"), 200, bob.fax_sdp());
-    expect("ACK");
-    bob.respond_to(expect("INVITE"), 200, bob.fax_sdp()); // where the gateway has put the fax
-    expect("ACK");
+    switch_to_fax(bob);
     EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
     EXPECT_EQ(gateway().modes(), channels{on});
     user("hu");

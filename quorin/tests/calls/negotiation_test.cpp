@@ -223,11 +223,7 @@ TEST_F(negotiation, every_hold_switches_the_channel_off_and_the_gateway_gets_the
     expect("ACK");
     EXPECT_EQ(gateway().modes(), channels{on});
 
-    user("ced");
-    bob.respond_to(expect("INVITE"), 200, bob.fax_sdp());
-    expect("ACK");
-    bob.respond_to(expect("INVITE"), 200, bob.fax_sdp()); // where the gateway has put the fax
-    expect("ACK");
+    switch_to_fax(bob);
     EXPECT_EQ(gateway().sessions().at(0).codec(), "t38fax");
     EXPECT_EQ(gateway().modes(), channels{on});
     user("hu");
